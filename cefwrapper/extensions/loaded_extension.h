@@ -1,0 +1,41 @@
+#ifndef CEFWRAPPER_EXTENSIONS_LOADED_EXTENSION_H_
+#define CEFWRAPPER_EXTENSIONS_LOADED_EXTENSION_H_
+
+#include <cstdint>
+#include <string>
+
+#include "cefwrapper/extensions/wrapper_extension.h"
+
+class ExtensionManager;
+
+// One extension file being loaded or loaded. The record's address is the host
+// pointer its extension receives. Host calls never throw into the extension:
+// bad arguments are refused with one "Error: " line on standard error.
+class LoadedExtension final : public WrapperExtHost {
+ public:
+  LoadedExtension(ExtensionManager* manager, const std::string& path);
+  ~LoadedExtension();
+
+  // WrapperExtHost methods:
+  bool RegisterComponent(const char* componentId) override;
+  void SendMessage(const char* messageId,
+                   int32_t paramCount,
+                   const WrapperExtParam* params,
+                   double asyncId) override;
+  const char* GetExecutableDir() override;
+  const char* GetWwwDir() override;
+  const char* GetDataDir() override;
+  void SetInterfaceVersion(int32_t version) override;
+  void SetSharedValue(const char* name, int32_t value) override;
+  int32_t GetSharedValue(const char* name) override;
+  void RemoveSharedValue(const char* name) override;
+
+  ExtensionManager* manager_;  // owns this record
+  std::string path_;
+  void* library_handle_ = nullptr;
+  int32_t interface_version_ = 1;
+  WrapperExtension* extension_ = nullptr;  // owned by the extension
+  std::string component_id_;
+};
+
+#endif  // CEFWRAPPER_EXTENSIONS_LOADED_EXTENSION_H_

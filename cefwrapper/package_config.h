@@ -1,0 +1,29 @@
+#ifndef CEFWRAPPER_PACKAGE_CONFIG_H_
+#define CEFWRAPPER_PACKAGE_CONFIG_H_
+
+#include <cstdint>
+#include <string>
+
+// The settings of package.json, read once at start-up. main() owns the one
+// instance; WrapperApp borrows it for the whole run.
+struct PackageConfig {
+  PackageConfig();
+
+  // Fills the fields from the text of package.json. Throws when the text is
+  // empty, is not strict JSON, or its root is neither an object nor null.
+  void Parse(const std::string& text);
+
+  std::string name;
+  std::string id;
+  std::string main;
+  std::string app_icon;
+  bool in_process_gpu;
+  bool enable_devtools;
+  std::string window_title;
+  int32_t window_width;
+  int32_t window_height;
+  std::string window_icon;
+  bool start_up_fullscreen;
+};
+
+#endif  // CEFWRAPPER_PACKAGE_CONFIG_H_

@@ -21,4 +21,7 @@ int32_t GetJsonInt(const nlohmann::json& object,
                    const std::string& key,
                    int32_t default_value);
 
+// True when |text| can be written as a JSON string: well-formed UTF-8.
+bool IsValidUtf8(const std::string& text);
+
 #endif  // CEFWRAPPER_JSON_UTIL_H_

@@ -30,6 +30,8 @@ class LoadedExtension final : public WrapperExtHost {
   int32_t GetSharedValue(const char* name) override;
   void RemoveSharedValue(const char* name) override;
 
+  void ReportNullName(const char* operation) const;
+
   ExtensionManager* manager_;  // owns this record
   std::string path_;
   void* library_handle_ = nullptr;

@@ -1,0 +1,261 @@
+#include <sys/stat.h>
+#include <xxhash.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/test_util.h"
+
+namespace {
+
+// Runs assetpack with |args| (test-made, no shell metacharacters beyond
+// quoting); stdout and stderr land in files of |dir|.
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result Assetpack(const TempDir& dir, const std::string& args) {
+  const std::string out = dir.path() + "stdout.txt";
+  const std::string err = dir.path() + "stderr.txt";
+  int code = RunCommand(std::string("'") + ASSETPACK_PATH + "' " + args +
+                        " >'" + out + "' 2>'" + err + "' </dev/null");
+  return {code, ReadFile(out), ReadFile(err)};
+}
+
+std::string Quote(const std::string& path) {
+  return "'" + path + "'";
+}
+
+std::vector<std::string> FolderListing(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(root)) {
+    names.push_back(entry.path().string().substr(root.size()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AssetpackTest, PackListVerifyExtractRoundTrip) {
+  TempDir dir;
+  const std::string www = dir.path() + "www/";
+  std::string big(1536 * 1024 + 7, '\0');
+  for (size_t i = 0; i < big.size(); ++i) {
+    big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  }
+  WriteFile(www + "index.html", "<h1>hi</h1>");
+  WriteFile(www + "empty.txt", "");
+  WriteFile(www + "m\xC3\xBAsica/canci\xC3\xB3n.txt", "la la");
+  WriteFile(www + "media/big.bin", big);
+  std::filesystem::create_symlink("index.html", www + "start.html");
+
+  const std::string bundle = dir.path() + "assets.dat";
+  Result pack = Assetpack(dir, "pack " + Quote(www) + " " + Quote(bundle));
+  ASSERT_EQ(0, pack.code) << pack.err;
+  EXPECT_EQ("", pack.err);  // no progress when not on a terminal
+
+  Result list = Assetpack(dir, "list " + Quote(bundle));
+  ASSERT_EQ(0, list.code) << list.err;
+  const std::string big_size = std::to_string(big.size());
+  EXPECT_EQ("empty.txt\t0\t0\n"
+            "index.html\t11\t0\n"
+            "media/big.bin\t" + big_size + "\t11\n"
+            "m\xC3\xBAsica/canci\xC3\xB3n.txt\t5\t" +
+                std::to_string(11 + big.size()) +
+                "\n"
+                "start.html\t11\t" +
+                std::to_string(16 + big.size()) + "\n",
+            list.out);
+
+  Result verify = Assetpack(dir, "verify " + Quote(bundle));
+  EXPECT_EQ(0, verify.code) << verify.err;
+  EXPECT_EQ("ok: 5 entries, 5 checked\n", verify.out);
+
+  const std::string copy = dir.path() + "copy/";
+  Result extract = Assetpack(dir, "extract " + Quote(bundle) + " " + Quote(copy));
+  ASSERT_EQ(0, extract.code) << extract.err;
+  EXPECT_EQ(big, ReadFile(copy + "media/big.bin"));
+  EXPECT_EQ("la la", ReadFile(copy + "m\xC3\xBAsica/canci\xC3\xB3n.txt"));
+  EXPECT_EQ("<h1>hi</h1>", ReadFile(copy + "start.html"));
+  EXPECT_EQ("", ReadFile(copy + "empty.txt"));
+
+  // The same folder always gives the same bytes.
+  const std::string again = dir.path() + "again.dat";
+  ASSERT_EQ(0, Assetpack(dir, "pack " + Quote(www) + " " + Quote(again)).code);
+  EXPECT_EQ(ReadFile(bundle), ReadFile(again));
+}
+
+TEST(AssetpackTest, OneSmallFileGivesTheDocumentedLayout) {
+  TempDir dir;
+  WriteFile(dir.path() + "www/a.txt", "abc");
+  const std::string bundle = dir.path() + "assets.dat";
+  ASSERT_EQ(0, Assetpack(dir, "pack " + Quote(dir.path() + "www") + " " +
+                                  Quote(bundle))
+                   .code);
+  const std::string bytes = ReadFile(bundle);
+  ASSERT_EQ(89u, bytes.size());
+  // Everything but the digest in |extra| (offsets 71-78) is as documented.
+  const std::string expected_head =
+      BundleBytes().Header().Chunk("blob", "abc").bytes();
+  EXPECT_EQ(expected_head, bytes.substr(0, 31));
+  const uint64_t digest = XXH64("abc", 3, 0);
+  EXPECT_EQ(DirectoryEntry("a.txt", 0, 3, digest),
+            bytes.substr(47));
+  EXPECT_EQ(BundleBytes().Text("fdir").U64(46).U32(1).bytes(),
+            bytes.substr(31, 16));
+}
+
+TEST(AssetpackTest, VerifyFindsDamage) {
+  TempDir dir;
+  WriteFile(dir.path() + "www/one.txt", "first file");
+  WriteFile(dir.path() + "www/two.txt", "second file");
+  const std::string bundle = dir.path() + "assets.dat";
+  ASSERT_EQ(0, Assetpack(dir, "pack " + Quote(dir.path() + "www") + " " +
+                                  Quote(bundle))
+                   .code);
+  std::string bytes = ReadFile(bundle);
+  bytes[28 + 12] ^= 1;  // inside two.txt's data
+  WriteFile(bundle, bytes);
+  Result verify = Assetpack(dir, "verify " + Quote(bundle));
+  EXPECT_EQ(1, verify.code);
+  EXPECT_NE(std::string::npos, verify.err.find("digest mismatch: 'two.txt'"))
+      << verify.err;
+  EXPECT_EQ(std::string::npos, verify.err.find("one.txt"));
+
+  bytes[0] = 'X';
+  WriteFile(bundle, bytes);
+  verify = Assetpack(dir, "verify " + Quote(bundle));
+  EXPECT_EQ(1, verify.code);
+  EXPECT_EQ("bad format\n", verify.err);
+
+  WriteFile(bundle, BundleBytes().Header().bytes());
+  EXPECT_EQ("missing blob chunk\n",
+            Assetpack(dir, "verify " + Quote(bundle)).err);
+}
+
+TEST(AssetpackTest, PackRefusesAndLeavesNoBundle) {
+  struct Case {
+    const char* description;
+    void (*make)(const std::string& www, const std::string& outside);
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"name not UTF-8",
+       [](const std::string& www, const std::string&) {
+         WriteFile(www + "bad\xFF.txt", "x");
+       },
+       "not valid UTF-8"},
+      {"link out of the folder",
+       [](const std::string& www, const std::string& outside) {
+         WriteFile(outside + "secret.txt", "x");
+         std::filesystem::create_symlink(outside + "secret.txt",
+                                         www + "secret.txt");
+       },
+       "link leads out of the folder"},
+      {"dangling link",
+       [](const std::string& www, const std::string&) {
+         std::filesystem::create_symlink("nowhere", www + "gone.txt");
+       },
+       "gone.txt"},
+      {"pipe",
+       [](const std::string& www, const std::string&) {
+         mkfifo((www + "pipe").c_str(), 0644);
+       },
+       "not a regular file"},
+      {"link loop",
+       [](const std::string& www, const std::string&) {
+         std::filesystem::create_directories(www + "sub");
+         std::filesystem::create_directory_symlink("..", www + "sub/up");
+       },
+       "link loop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    TempDir dir;
+    const std::string www = dir.path() + "www/";
+    WriteFile(www + "index.html", "ok");
+    c.make(www, dir.path() + "outside/");
+    const std::string bundle = dir.path() + "out/assets.dat";
+    std::filesystem::create_directories(dir.path() + "out");
+    WriteFile(bundle, "previous bundle");
+    Result pack = Assetpack(dir, "pack " + Quote(www) + " " + Quote(bundle));
+    EXPECT_EQ(1, pack.code);
+    EXPECT_EQ(0u, pack.err.rfind("assetpack: ", 0)) << pack.err;
+    EXPECT_NE(std::string::npos, pack.err.find(c.message_part)) << pack.err;
+    EXPECT_EQ(1, std::count(pack.err.begin(), pack.err.end(), '\n'));
+    // The earlier bundle is untouched and no temporary file is left.
+    EXPECT_EQ("previous bundle", ReadFile(bundle));
+    EXPECT_EQ(std::vector<std::string>{"assets.dat"},
+              FolderListing(dir.path() + "out/"));
+  }
+}
+
+TEST(AssetpackTest, ExtractRefusesNamesThatLeaveTheFolder) {
+  const std::string names[] = {"../evil.txt", "/tmp/abs.txt", "a/../../b.txt",
+                               std::string("a\0b", 3), "..", "dir/"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string bundle = dir.path() + "assets.dat";
+    WriteFile(bundle, BundleBytes()
+                          .Header()
+                          .Chunk("blob", "xy")
+                          .Chunk("fdir", BundleBytes()
+                                             .U32(2)
+                                             .Text(DirectoryEntry("fine.txt", 0, 1))
+                                             .Text(DirectoryEntry(name, 1, 1))
+                                             .bytes())
+                          .bytes());
+    const std::string target = dir.path() + "inner/target/";
+    Result extract =
+        Assetpack(dir, "extract " + Quote(bundle) + " " + Quote(target));
+    EXPECT_EQ(1, extract.code);
+    EXPECT_EQ(0u, extract.err.rfind("refusing to extract: ", 0)) << extract.err;
+    // Nothing at all was written.
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "inner/evil.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "evil.txt"));
+  }
+}
+
+TEST(AssetpackTest, ExtractNeverFollowsALinkOut) {
+  TempDir dir;
+  const std::string bundle = dir.path() + "assets.dat";
+  WriteFile(bundle,
+            BundleBytes()
+                .Header()
+                .Chunk("blob", "x")
+                .Chunk("fdir", BundleBytes()
+                                   .U32(1)
+                                   .Text(DirectoryEntry("sub/file.txt", 0, 1))
+                                   .bytes())
+                .bytes());
+  const std::string target = dir.path() + "target/";
+  std::filesystem::create_directories(target);
+  std::filesystem::create_directories(dir.path() + "elsewhere");
+  std::filesystem::create_directory_symlink(dir.path() + "elsewhere",
+                                            target + "sub");
+  Result extract =
+      Assetpack(dir, "extract " + Quote(bundle) + " " + Quote(target));
+  EXPECT_EQ(1, extract.code);
+  EXPECT_EQ(0u, extract.err.rfind("cannot create 'sub/file.txt'", 0))
+      << extract.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "elsewhere/file.txt"));
+}
+
+TEST(AssetpackTest, UsageErrors) {
+  TempDir dir;
+  EXPECT_EQ(2, Assetpack(dir, "").code);
+  EXPECT_EQ(2, Assetpack(dir, "pack only-one").code);
+  EXPECT_EQ(2, Assetpack(dir, "unpack a b").code);
+  Result missing = Assetpack(dir, "list " + Quote(dir.path() + "none.dat"));
+  EXPECT_EQ(1, missing.code);
+  EXPECT_NE(std::string::npos, missing.err.find("No such file"));
+}
+
+}  // namespace

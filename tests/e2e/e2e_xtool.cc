@@ -1,0 +1,93 @@
+// Small X11 probe for the end-to-end tests, for what xprop and xdotool do not
+// give exactly:
+//   e2e_xtool close WINDOW        asks WINDOW to close (WM_DELETE_WINDOW), as
+//                                 a window manager's close button does
+//   e2e_xtool prop WINDOW NAME    prints the property's type name and its
+//                                 bytes in hex ("UTF8_STRING 54c3a9")
+//   e2e_xtool active              prints the root's _NET_ACTIVE_WINDOW
+// WINDOW is a decimal or 0x-prefixed id. Uses $DISPLAY.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int Close(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
+int PrintProperty(Display* display, Window window, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0,
+                         1 << 20, False, AnyPropertyType, &type, &format,
+                         &count, &remaining, &data) != Success ||
+      type == None) {
+    printf("none\n");
+    return 0;
+  }
+  char* type_name = XGetAtomName(display, type);
+  printf("%s ", type_name);
+  XFree(type_name);
+  const unsigned long bytes =
+      format == 8 ? count
+                  : count * (format == 16 ? sizeof(short) : sizeof(long));
+  for (unsigned long i = 0; i < bytes; ++i)
+    printf("%02x", data[i]);
+  printf("\n");
+  XFree(data);
+  return 0;
+}
+
+int PrintActive(Display* display) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, DefaultRootWindow(display),
+                         XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
+                         1, False, XA_WINDOW, &type, &format, &count,
+                         &remaining, &data) != Success ||
+      count == 0) {
+    printf("0\n");
+    return 0;
+  }
+  printf("%lu\n", *reinterpret_cast<unsigned long*>(data));
+  XFree(data);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    fprintf(stderr, "cannot open display\n");
+    return 2;
+  }
+  int result = 2;
+  if (argc == 3 && !strcmp(argv[1], "close"))
+    result = Close(display, strtoul(argv[2], nullptr, 0));
+  else if (argc == 4 && !strcmp(argv[1], "prop"))
+    result = PrintProperty(display, strtoul(argv[2], nullptr, 0), argv[3]);
+  else if (argc == 2 && !strcmp(argv[1], "active"))
+    result = PrintActive(display);
+  else
+    fprintf(stderr, "usage: e2e_xtool close|prop|active ...\n");
+  XCloseDisplay(display);
+  return result;
+}

@@ -1,0 +1,181 @@
+"""The main window: size, place, class and titles at start, the window
+commands of the page, and fullscreen (under a window manager)."""
+
+import json
+import os
+import subprocess
+import time
+
+from harness import (ShellTestCase, geometry, page, raw_property, wait_until,
+                     wm_class)
+
+NAME = "E2E W\u00efndow"
+ID = "e2e-window"
+CONFIGURED_TITLE = "Start t\u00edtle \u2713"
+
+# A page filled with one colour, so a screenshot shows that it was drawn.
+COLOURED = page(head="<style>html,body{margin:0;height:100%;"
+                "background:rgb(0,128,255)}</style>")
+
+
+def pixel(path, px, py):
+    convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") \
+        else "convert"
+    out = subprocess.run([convert, path, "-crop", "1x1+%d+%d" % (px, py),
+                          "-depth", "8", "txt:-"], capture_output=True,
+                         text=True, timeout=30, check=True).stdout
+    # "0,0: (0,128,255)  #0080FF  srgb(0,128,255)"
+    hex_part = [w for w in out.split() if w.startswith("#")][0]
+    return tuple(int(hex_part[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def send_js(message):
+    return "return n6_linux_cef_sendmessage(%s);" % json.dumps(
+        json.dumps(message) if not isinstance(message, str) else message)
+
+
+class WindowTest(ShellTestCase):
+    """Without a window manager, so positions and sizes are exact."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        import tempfile
+        cls.class_root = tempfile.mkdtemp(prefix="e2e-window-")
+        from harness import App
+        cls.app = App(cls.class_root, {
+            "name": NAME, "id": ID,
+            "window": {"title": CONFIGURED_TITLE, "width": 640,
+                       "height": 360}}, www={"index.html": COLOURED})
+        cls.app.start(cls.x)
+        cls.app.wait_loaded()
+        cls.window = cls.app.window_id(cls.x)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.kill()
+        super().tearDownClass()
+
+    def wait_geometry(self, expected, what):
+        def matches():
+            current = geometry(self.x, self.window)
+            return current if current == expected else None
+        try:
+            wait_until(matches, 10, what)
+        except AssertionError:
+            self.assertEqual(geometry(self.x, self.window), expected, what)
+
+    def test_1_starts_centred_at_configured_size_with_class_and_title(self):
+        width, height = self.x.size
+        x, y, w, h = geometry(self.x, self.window)
+        self.assertEqual((w, h), (640, 360))
+        self.assertAlmostEqual(x, (width - 640) // 2, delta=2)
+        self.assertAlmostEqual(y, (height - 360) // 2, delta=2)
+        self.assertEqual(wm_class(self.x, self.window),
+                         [ID.encode(), NAME.encode()])
+        # The page has no title of its own, so the configured one stays.
+        self.assertEqual(raw_property(self.x, self.window, "_NET_WM_NAME"),
+                         ("UTF8_STRING", CONFIGURED_TITLE.encode()))
+        shot = self.screenshot("window-start")
+        self.assertEqual(pixel(shot, x + w // 2, y + h // 2), (0, 128, 255))
+
+    def test_2_page_title_reaches_net_wm_name_as_utf8(self):
+        for title in ("\u00dcn\u00efcode \u2713 \u7a97\u53e3", "plain"):
+            with self.subTest(title=title):
+                self.app.js("document.title = %s;" % json.dumps(title))
+                expected = ("UTF8_STRING", title.encode())
+                try:
+                    wait_until(lambda: raw_property(
+                        self.x, self.window, "_NET_WM_NAME") == expected,
+                        10, "the title")
+                except AssertionError:
+                    pass
+                self.assertEqual(raw_property(self.x, self.window,
+                                              "_NET_WM_NAME"), expected)
+
+    def test_3_window_commands_follow_the_reading_rules(self):
+        _, _, w0, h0 = geometry(self.x, self.window)
+        # (message, expected (x, y, width, height) afterwards); None keeps
+        # the previous value. A no-op is followed by a move, so that its
+        # having been handled is visible.
+        steps = [
+            ({"type": "set-window-position", "windowX": 100, "windowY": 50},
+             (100, 50, w0, h0)),
+            ({"type": "set-window-position"}, (0, 0, w0, h0)),
+            ({"type": "set-window-position", "windowX": -100,
+              "windowY": 50}, (-100, 50, w0, h0)),
+            ({"type": "set-window-size", "windowWidth": 700,
+              "windowHeight": 400}, (-100, 50, 700, 400)),
+            ({"type": "set-window-size", "windowWidth": 1280},
+             (-100, 50, 700, 400)),
+            ({"type": "set-window-size", "windowWidth": 800.9,
+              "windowHeight": "600"}, (-100, 50, 700, 400)),
+            ({"type": "set-window-size", "windowWidth": 0,
+              "windowHeight": 300}, (-100, 50, 700, 400)),
+            ({"type": "set-window-size", "windowWidth": 640.7,
+              "windowHeight": 480}, (-100, 50, 640, 480)),
+            ({"type": "set-window-position", "windowX": 30.9,
+              "windowY": "7"}, (30, 0, 640, 480)),
+        ]
+        for number, (message, expected) in enumerate(steps):
+            with self.subTest(message=message):
+                self.assertTrue(self.app.js(send_js(message)))
+                if expected[2:] == geometry(self.x, self.window)[2:] and \
+                        message["type"] == "set-window-size":
+                    # Prove the message was handled: move, then look.
+                    marker = (10 + number, 20)
+                    self.app.js(send_js({"type": "set-window-position",
+                                         "windowX": marker[0],
+                                         "windowY": marker[1]}))
+                    self.wait_geometry(marker + expected[2:],
+                                       "marker move after %s" % message)
+                    self.app.js(send_js({"type": "set-window-position",
+                                         "windowX": expected[0],
+                                         "windowY": expected[1]}))
+                self.wait_geometry(expected, str(message))
+        self.assertEqual([l for l in self.app.stderr().splitlines()
+                          if l.startswith("Error: ")], [])
+
+
+class FullscreenTest(ShellTestCase):
+    """Under a window manager, which carries out fullscreen requests."""
+
+    window_manager = True
+
+    def fullscreen(self, window):
+        _, data = raw_property(self.x, window, "_NET_WM_STATE")
+        atoms = self.x.run(["xprop", "-id", str(window), "_NET_WM_STATE"])
+        return "_NET_WM_STATE_FULLSCREEN" in atoms
+
+    def wait_state(self, window, wanted, what):
+        try:
+            wait_until(lambda: self.fullscreen(window) == wanted and
+                       (geometry(self.x, window)[2:] == self.x.size) == wanted,
+                       10, what)
+        except AssertionError:
+            self.fail("%s: fullscreen state %s, geometry %s" % (
+                what, self.fullscreen(window), geometry(self.x, window)))
+
+    def test_fullscreen_at_start_and_on_page_command(self):
+        app = self.make_app({"name": NAME, "id": ID, "window": {
+            "width": 640, "height": 360, "start-up-fullscreen": True}},
+            www={"index.html": COLOURED})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        self.wait_state(window, True, "fullscreen at start")
+        shot = self.screenshot("fullscreen-start")
+        self.assertEqual(pixel(shot, 5, 5), (0, 128, 255))
+        steps = [
+            ({"type": "set-fullscreen", "fullscreen": False}, False),
+            ({"type": "set-fullscreen", "fullscreen": True}, True),
+            ({"type": "set-fullscreen", "fullscreen": 1}, False),
+            ({"type": "set-fullscreen", "fullscreen": True}, True),
+            ({"type": "set-fullscreen"}, False),
+        ]
+        for message, wanted in steps:
+            with self.subTest(message=message):
+                app.js(send_js(message))
+                self.wait_state(window, wanted, str(message))
+        app.close_window(self.x)
+        self.assertEqual(app.wait_exit(), 0)

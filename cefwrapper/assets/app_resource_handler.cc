@@ -1,0 +1,226 @@
+#include "cefwrapper/assets/app_resource_handler.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include "cefwrapper/assets/mime_types.h"
+#include "cefwrapper/assets/resource_util.h"
+#include "cefwrapper/wrapper_app.h"
+#include "include/cef_parser.h"
+
+namespace {
+
+const char kNotFoundPrefix[] =
+    "<h1>404 Not Found</h1><p>The following file path was not found: ";
+const char kRangeErrorBody[] =
+    "<h1>416 Range Not Satisfiable</h1><p>An invalid range request was "
+    "made.</p>";
+
+// True when a decoded request path stays inside www/: not absolute, no ".."
+// segment and no NUL (which would cut the file name short).
+bool IsConfinedPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/')
+    return false;
+  if (path.find('\0') != std::string::npos)
+    return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos)
+      end = path.size();
+    if (path.compare(start, end - start, "..") == 0)
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// One pread at |position|, retried when a signal interrupts it.
+uint64_t ReadFileAt(int fd, void* data_out, uint64_t size, uint64_t position) {
+  if (fd < 0)
+    return 0;
+  ssize_t n;
+  do {
+    n = pread(fd, data_out, size, static_cast<off_t>(position));
+  } while (n < 0 && errno == EINTR);
+  return n > 0 ? static_cast<uint64_t>(n) : 0;
+}
+
+}  // namespace
+
+AppResourceHandler::AppResourceHandler(CefRefPtr<WrapperApp> app)
+    : app_(app) {}
+
+AppResourceHandler::~AppResourceHandler() {
+  if (www_file_)
+    fclose(www_file_);
+}
+
+bool AppResourceHandler::ProcessRequest(CefRefPtr<CefRequest> request,
+                                        CefRefPtr<CefCallback> callback) {
+  DecideResponse(request->GetURL().ToString(),
+                 TrimWhitespace(request->GetHeaderByName("Range").ToString()));
+  callback->Continue();
+  return true;
+}
+
+void AppResourceHandler::DecideResponse(const std::string& url,
+                                        const std::string& range) {
+  const std::string& base_url = app_->base_url();
+  if (url.compare(0, base_url.size(), base_url) != 0) {
+    SetNotFoundPage(url);
+    return;
+  }
+  const std::string path =
+      CefURIDecode(url.substr(base_url.size()), true, UU_SPACES).ToString();
+  if (!IsConfinedPath(path)) {
+    SetNotFoundPage(path);
+    return;
+  }
+
+  entry_ = app_->asset_bundle().Find(path);
+  if (entry_.found) {
+    total_size_ = length_ = entry_.size;
+    source_ = Source::BundleEntry;
+  } else {
+    const std::string full = app_->www_dir() + path;
+    const int64_t size = GetFileSize(full);
+    if (size < 0) {
+      SetNotFoundPage(path);
+      return;
+    }
+    total_size_ = length_ = static_cast<uint64_t>(size);
+    source_ = Source::WwwFile;
+    www_file_ = fopen(full.c_str(), "rbe");
+    if (!www_file_) {
+      SetServerErrorPage(errno);
+      return;
+    }
+  }
+
+  mime_type_ = GetMimeType(path);
+  if (range.empty()) {
+    status_code_ = 200;
+    status_text_ = "OK";
+    return;
+  }
+  const ByteRange r = ParseRange(range, total_size_);
+  if (!r.valid) {
+    // A file opened above stays open, unread, until the handler goes.
+    SetRangeErrorPage();
+    return;
+  }
+  length_ = r.last - r.first + 1;
+  range_start_ = r.first;
+  content_range_ = "bytes " + std::to_string(r.first) + "-" +
+                   std::to_string(r.last) + "/" + std::to_string(total_size_);
+  status_code_ = 206;
+  status_text_ = "Partial Content";
+}
+
+void AppResourceHandler::SetNotFoundPage(const std::string& what) {
+  SetPage(404, "Not Found", kNotFoundPrefix + what);
+}
+
+void AppResourceHandler::SetServerErrorPage(int error_number) {
+  SetPage(500, "Internal Server Error",
+          "<h1>500 Internal Server Error</h1><p>Sorry, something went wrong. "
+          "(errno: " +
+              std::to_string(error_number) + ")</p>");
+}
+
+void AppResourceHandler::SetRangeErrorPage() {
+  SetPage(416, "Range Not Satisfiable", kRangeErrorBody);
+}
+
+void AppResourceHandler::SetPage(int status_code,
+                                 const std::string& status_text,
+                                 const std::string& body) {
+  source_ = Source::Page;
+  body_ = body;
+  total_size_ = length_ = body_.size();
+  range_start_ = 0;
+  content_range_.clear();
+  mime_type_ = "text/html";
+  status_code_ = status_code;
+  status_text_ = status_text;
+}
+
+void AppResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response,
+                                            int64_t& response_length,
+                                            CefString& redirectUrl) {
+  response->SetMimeType(mime_type_);
+  if (IsTextMimeType(mime_type_))
+    response->SetCharset("utf-8");
+  response->SetStatus(status_code_);
+  response->SetStatusText(status_text_);
+  response->SetHeaderByName("Cache-Control", "no-store", true);
+  response->SetHeaderByName("Accept-Ranges", "bytes", true);
+  if (!content_range_.empty())
+    response->SetHeaderByName("Content-Range", content_range_, true);
+  response_length = static_cast<int64_t>(length_);
+}
+
+bool AppResourceHandler::Skip(int64_t bytes_to_skip,
+                              int64_t& bytes_skipped,
+                              CefRefPtr<CefResourceSkipCallback> callback) {
+  const uint64_t skip = bytes_to_skip > 0 ? bytes_to_skip : 0;
+  read_position_ += skip;
+  bytes_skipped = static_cast<int64_t>(skip);
+  return true;
+}
+
+bool AppResourceHandler::ReadResponse(void* data_out,
+                                      int bytes_to_read,
+                                      int& bytes_read,
+                                      CefRefPtr<CefCallback> callback) {
+  bytes_read = 0;
+  const uint64_t end = range_start_ + length_;
+  if (read_position_ >= end || bytes_to_read <= 0)
+    return false;
+  const uint64_t wanted = std::min<uint64_t>(end - read_position_,
+                                             static_cast<uint64_t>(bytes_to_read));
+  const uint64_t n = ReadAt(data_out, wanted, read_position_);
+  // Nothing came although the response isn't complete (the file shrank, an
+  // I/O error, a folder): end the response rather than leave CEF waiting.
+  if (n == 0)
+    return false;
+  read_position_ += n;
+  bytes_read = static_cast<int>(n);
+  return true;
+}
+
+uint64_t AppResourceHandler::ReadAt(void* data_out,
+                                    uint64_t size,
+                                    uint64_t position) {
+  switch (source_) {
+    case Source::Page:
+      if (position >= body_.size())
+        return 0;
+      size = std::min<uint64_t>(size, body_.size() - position);
+      memcpy(data_out, body_.data() + position, size);
+      return size;
+    case Source::WwwFile:
+      return ReadFileAt(fileno(www_file_), data_out, size, position);
+    case Source::BundleEntry:
+      try {
+        const AssetBundle& bundle = app_->asset_bundle();
+        FILE* file = bundle.GetFile();
+        if (!file)
+          return 0;
+        return ReadFileAt(fileno(file), data_out, size,
+                          bundle.GetDataOffset(entry_.offset) + position);
+      } catch (const std::exception&) {
+        return 0;
+      }
+    case Source::None:
+      break;
+  }
+  return 0;
+}
+
+void AppResourceHandler::Cancel() {}

@@ -1,0 +1,125 @@
+// Entry point of linux-shell: the browser process and CEF's child processes.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cefwrapper/package_config.h"
+#include "cefwrapper/path_util.h"
+#include "cefwrapper/wrapper_app.h"
+#include "cefwrapper/wrapper_renderer_app.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_app.h"
+#include "include/cef_command_line.h"
+
+// Last: Xlib's macros (None, Status, ...) clash with ordinary names.
+#include <X11/Xlib.h>
+
+namespace {
+
+const char kLoadError[] =
+    "Error: unable to load package.json from the executable folder. Ensure "
+    "the file exists and has valid content.\n";
+const char kNameError[] =
+    "Error: no \"name\" field specified in package.json. Ensure a valid "
+    "non-empty name is specified.\n";
+const char kIdError[] =
+    "Error: no \"id\" field specified in package.json. Ensure a valid "
+    "non-empty id is specified.\n";
+
+}  // namespace
+
+// X protocol errors are logged and ignored, so the program runs on.
+int HandleXError(Display* display, XErrorEvent* event) {
+  if (cef_get_min_log_level() > LOGSEVERITY_WARNING)
+    return 0;
+  LOG(WARNING) << "X error received: "
+               << "type " << event->type << ", "
+               << "serial " << event->serial << ", "
+               << "error_code " << static_cast<int>(event->error_code) << ", "
+               << "request_code " << static_cast<int>(event->request_code)
+               << ", "
+               << "minor_code " << static_cast<int>(event->minor_code);
+  return 0;
+}
+
+int HandleXIOError(Display* display) {
+  return 0;
+}
+
+namespace {
+
+// The browser process once CEF has declined to run this process as a child.
+int RunBrowserProcess(const CefMainArgs& main_args) {
+  XSetErrorHandler(HandleXError);
+  XSetIOErrorHandler(HandleXIOError);
+
+  const std::string exe_dir = GetExecutableDirectory();
+  const std::string package_text = ReadWholeFile(exe_dir + "package.json");
+
+  PackageConfig config;
+  try {
+    config.Parse(package_text);
+  } catch (const std::exception&) {
+    fputs(kLoadError, stderr);
+    return 1;
+  }
+  if (config.name.empty()) {
+    fputs(kNameError, stderr);
+    return 1;
+  }
+  if (config.id.empty()) {
+    fputs(kIdError, stderr);
+    return 1;
+  }
+
+  const std::string xdg_data_home = GetXdgDataHome();
+  const std::string data_dir = xdg_data_home.empty()
+                                   ? exe_dir + "browser_data/"
+                                   : xdg_data_home + "/" + config.id + "/";
+  const std::string cache_dir = data_dir + "cache/";
+
+  CefSettings settings;
+  settings.no_sandbox = true;
+  CefString(&settings.root_cache_path) = data_dir;
+  CefString(&settings.cache_path) = cache_dir;
+  if (config.enable_devtools)
+    settings.remote_debugging_port = 9222;
+
+  CefRefPtr<WrapperApp> app(new WrapperApp(exe_dir, data_dir, &config));
+
+  int exit_code = 0;
+  if (CefInitialize(main_args, settings, app.get(), nullptr)) {
+    CefRunMessageLoop();
+    app->Shutdown();
+    CefShutdown();
+  } else {
+    // Also the path of a second start that CEF handed to the running one.
+    exit_code = CefGetExitCode();
+  }
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  CefMainArgs main_args(argc, argv);
+
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
+  command_line->InitFromArgv(argc, argv);
+
+  // Child processes (renderer, GPU, utility, ...) carry a "type" switch.
+  CefRefPtr<CefApp> child_app;
+  if (command_line->HasSwitch("type"))
+    child_app = new WrapperRendererApp();
+
+  const int child_exit_code =
+      CefExecuteProcess(main_args, child_app, nullptr);
+  child_app = nullptr;
+  if (child_exit_code >= 0)
+    return child_exit_code;
+
+  const int exit_code = RunBrowserProcess(main_args);
+  command_line = nullptr;
+  return exit_code;
+}

@@ -1,0 +1,169 @@
+// Page-message dispatch of WrapperApp: page texts in, host texts out.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cefwrapper/json_util.h"
+#include "cefwrapper/wrapper_app.h"
+#include "include/cef_process_message.h"
+#include "include/cef_task.h"
+
+namespace {
+
+const char kSendMessageToJs[] = "send_message_to_js";
+
+}  // namespace
+
+// Carries one host text from another thread to the UI thread. Holds a
+// reference to the app so the text never reaches a freed object.
+class WrapperApp::PageTextTask : public CefTask {
+ public:
+  PageTextTask(CefRefPtr<WrapperApp> app, std::string text)
+      : app_(app), text_(std::move(text)) {}
+
+  void Execute() override { app_->SendMessageToPageOnUiThread(text_); }
+
+ private:
+  CefRefPtr<WrapperApp> app_;
+  const std::string text_;
+
+  IMPLEMENT_REFCOUNTING(PageTextTask);
+};
+
+void WrapperApp::HandlePageMessage(const std::string& text) {
+  nlohmann::json message;
+  try {
+    message = nlohmann::json::parse(text, nullptr, true, false);
+  } catch (const std::exception&) {
+    // Written with its length: the text may hold NUL characters.
+    fputs("Error: received invalid message from JavaScript: ", stderr);
+    fwrite(text.data(), 1, text.size(), stderr);
+    fputc('\n', stderr);
+    return;
+  }
+
+  const std::string type = GetJsonString(message, "type", "");
+  if (type == "wrapper-init") {
+    SendWrapperInitResponse();
+  } else if (type == "set-fullscreen") {
+    if (window_)
+      window_->SetFullscreen(GetJsonBool(message, "fullscreen", false));
+  } else if (type == "set-window-position") {
+    const int x = GetJsonInt(message, "windowX", 0);
+    const int y = GetJsonInt(message, "windowY", 0);
+    if (window_)
+      window_->SetPosition(CefPoint(x, y));
+  } else if (type == "set-window-size") {
+    const int width = GetJsonInt(message, "windowWidth", 0);
+    const int height = GetJsonInt(message, "windowHeight", 0);
+    if (window_ && width != 0 && height != 0)
+      window_->SetSize(CefSize(width, height));
+  } else if (type == "extension-message") {
+    if (extension_manager_)
+      extension_manager_->HandleExtensionMessage(message);
+  } else {
+    fputs("Error: unexpected JavaScript message type: \"", stderr);
+    fwrite(type.data(), 1, type.size(), stderr);
+    fputs("\"\n", stderr);
+  }
+}
+
+void WrapperApp::SendWrapperInitResponse() {
+  nlohmann::json ids = nlohmann::json::array();
+  if (extension_manager_) {
+    for (const std::string& id :
+         extension_manager_->GetRegisteredComponentIds()) {
+      ids.push_back(id);
+    }
+  }
+  nlohmann::json response = nlohmann::json::object();
+  response["type"] = "wrapper-init-response";
+  response["registeredComponentIds"] = std::move(ids);
+  SendJsonToPage(response);
+}
+
+void WrapperApp::SendJsonToPage(const nlohmann::json& message) {
+  std::string text;
+  try {
+    // Compact, raw UTF-8, strict about invalid UTF-8.
+    text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  } catch (const std::exception&) {
+    // A component id that is not UTF-8 can't be written as JSON; the answer
+    // is dropped rather than sent malformed.
+    fputs("Error: unable to encode message for JavaScript\n", stderr);
+    return;
+  }
+  SendMessageToPage(text);
+}
+
+void WrapperApp::SendMessageToPage(const std::string& text) {
+  if (shutting_down_)
+    return;
+  if (std::this_thread::get_id() == ui_thread_id_) {
+    SendMessageToPageOnUiThread(text);
+    return;
+  }
+  // Browser views may only be used on the UI thread.
+  if (CefPostTask(TID_UI, new PageTextTask(this, text)))
+    return;
+  // CEF isn't running (yet): keep the text for the flush after start-up.
+  std::lock_guard<std::mutex> lock(pending_lock_);
+  pending_page_texts_.push_back(text);
+}
+
+void WrapperApp::SendMessageToPageOnUiThread(const std::string& text) {
+  if (shutting_down_)
+    return;
+  CefRefPtr<CefFrame> frame = GetMainFrame();
+  if (!frame) {
+    // No browser yet: keep the text until the main frame exists.
+    std::lock_guard<std::mutex> lock(pending_lock_);
+    pending_page_texts_.push_back(text);
+    return;
+  }
+  FlushPendingPageTexts();
+  SendProcessMessage(frame, text);
+}
+
+void WrapperApp::FlushPendingPageTexts() {
+  if (shutting_down_)
+    return;
+  CefRefPtr<CefFrame> frame = GetMainFrame();
+  if (!frame)
+    return;
+  std::vector<std::string> texts;
+  {
+    std::lock_guard<std::mutex> lock(pending_lock_);
+    texts.swap(pending_page_texts_);
+  }
+  for (const std::string& text : texts)
+    SendProcessMessage(frame, text);
+}
+
+CefRefPtr<CefFrame> WrapperApp::GetMainFrame() const {
+  if (!browser_view_)
+    return nullptr;
+  CefRefPtr<CefBrowser> browser = browser_view_->GetBrowser();
+  if (!browser)
+    return nullptr;
+  return browser->GetMainFrame();
+}
+
+// static
+void WrapperApp::SendProcessMessage(CefRefPtr<CefFrame> frame,
+                                    const std::string& text) {
+  CefRefPtr<CefProcessMessage> message =
+      CefProcessMessage::Create(kSendMessageToJs);
+  message->GetArgumentList()->SetString(0, text);
+  frame->SendProcessMessage(PID_RENDERER, message);
+}
+
+void SendToPage(const char* text) {
+  WrapperApp* app = g_wrapper_app;
+  if (!app || !text)
+    return;
+  app->SendMessageToPage(std::string(text));
+}

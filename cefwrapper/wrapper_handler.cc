@@ -1,0 +1,155 @@
+#include "cefwrapper/wrapper_handler.h"
+
+#include <string>
+
+#include "cefwrapper/wrapper_app.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_app.h"
+#include "include/cef_parser.h"
+#include "include/views/cef_browser_view.h"
+#include "include/views/cef_window.h"
+#include "include/wrapper/cef_helpers.h"
+
+namespace {
+
+// The live handler; UI thread only. Holds no reference.
+WrapperHandler* g_wrapper_handler = nullptr;
+
+const char kReceivedMessageFromJs[] = "received_message_from_js";
+
+// The white page shown in a frame whose load failed, as a data URL.
+std::string GetErrorPageUrl(const std::string& failed_url,
+                            const std::string& error_text,
+                            int error_code) {
+  const std::string page =
+      "<html><body bgcolor=\"white\"><h2>Failed to load URL " + failed_url +
+      " with error " + error_text + " (" + std::to_string(error_code) +
+      ").</h2></body></html>";
+  return "data:text/html;base64," +
+         CefURIEncode(CefBase64Encode(page.data(), page.size()), false)
+             .ToString();
+}
+
+}  // namespace
+
+WrapperHandler::WrapperHandler(bool is_alloy_style, WrapperApp* app)
+    : is_alloy_style_(is_alloy_style),
+      app_(app),
+      permission_handler_(new WrapperPermissionHandler()) {
+  g_wrapper_handler = this;
+}
+
+WrapperHandler::~WrapperHandler() {
+  if (g_wrapper_handler == this)
+    g_wrapper_handler = nullptr;
+}
+
+// static
+WrapperHandler* WrapperHandler::GetInstance() {
+  return g_wrapper_handler;
+}
+
+bool WrapperHandler::OnProcessMessageReceived(
+    CefRefPtr<CefBrowser> browser,
+    CefRefPtr<CefFrame> frame,
+    CefProcessId source_process,
+    CefRefPtr<CefProcessMessage> message) {
+  if (message->GetName() != kReceivedMessageFromJs)
+    return false;
+  CefRefPtr<CefListValue> args = message->GetArgumentList();
+  std::string text;
+  if (args && args->GetSize() > 0 && args->GetType(0) == VTYPE_STRING)
+    text = args->GetString(0).ToString();
+  app_->HandlePageMessage(text);
+  return true;
+}
+
+void WrapperHandler::OnTitleChange(CefRefPtr<CefBrowser> browser,
+                                   const CefString& title) {
+  CEF_REQUIRE_UI_THREAD();
+  CefRefPtr<CefBrowserView> browser_view =
+      CefBrowserView::GetForBrowser(browser);
+  if (browser_view) {
+    CefRefPtr<CefWindow> window = browser_view->GetWindow();
+    if (window)
+      window->SetTitle(title);
+  } else if (is_alloy_style_) {
+    SetX11WindowTitle(browser, title);
+  }
+}
+
+bool WrapperHandler::OnBeforePopup(
+    CefRefPtr<CefBrowser> browser,
+    CefRefPtr<CefFrame> frame,
+    int popup_id,
+    const CefString& target_url,
+    const CefString& target_frame_name,
+    CefLifeSpanHandler::WindowOpenDisposition target_disposition,
+    bool user_gesture,
+    const CefPopupFeatures& popupFeatures,
+    CefWindowInfo& windowInfo,
+    CefRefPtr<CefClient>& client,
+    CefBrowserSettings& settings,
+    CefRefPtr<CefDictionaryValue>& extra_info,
+    bool* no_javascript_access) {
+  if (target_disposition >= CEF_WOD_NEW_FOREGROUND_TAB &&
+      target_disposition <= CEF_WOD_OFF_THE_RECORD) {
+    OpenUrlExternally(target_url.ToString());
+    return true;
+  }
+  return false;
+}
+
+void WrapperHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
+  // Every browser of this program is created in Alloy style.
+  CHECK_EQ(is_alloy_style_ ? CEF_RUNTIME_STYLE_ALLOY : CEF_RUNTIME_STYLE_CHROME,
+           browser->GetHost()->GetRuntimeStyle());
+  browsers_.push_back(browser);
+  // Host texts that waited for the main browser can go now.
+  if (app_)
+    app_->FlushPendingPageTexts();
+}
+
+bool WrapperHandler::DoClose(CefRefPtr<CefBrowser> browser) {
+  return false;
+}
+
+void WrapperHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
+  for (auto it = browsers_.begin(); it != browsers_.end(); ++it) {
+    if ((*it)->IsSame(browser)) {
+      browsers_.erase(it);
+      break;
+    }
+  }
+  if (browsers_.empty())
+    CefQuitMessageLoop();
+}
+
+void WrapperHandler::OnLoadError(CefRefPtr<CefBrowser> browser,
+                                 CefRefPtr<CefFrame> frame,
+                                 ErrorCode errorCode,
+                                 const CefString& errorText,
+                                 const CefString& failedUrl) {
+  CEF_REQUIRE_UI_THREAD();
+  // Aborted loads (including navigations cancelled in OnBeforeBrowse) show
+  // nothing; Chrome style shows its own page.
+  if (errorCode == ERR_ABORTED || !is_alloy_style_)
+    return;
+  frame->LoadURL(GetErrorPageUrl(failedUrl.ToString(), errorText.ToString(),
+                                 errorCode));
+}
+
+bool WrapperHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
+                                    CefRefPtr<CefFrame> frame,
+                                    CefRefPtr<CefRequest> request,
+                                    bool user_gesture,
+                                    bool is_redirect) {
+  if (!frame->IsMain())
+    return false;
+  const std::string url = request->GetURL().ToString();
+  const std::string& base_url = app_->base_url();
+  // Main-frame navigation stays inside the app's own URL space.
+  return url.compare(0, base_url.size(), base_url) != 0;
+}

@@ -1,0 +1,48 @@
+#include "cefwrapper/wrapper_window_delegate.h"
+
+WrapperWindowDelegate::WrapperWindowDelegate(
+    CefRefPtr<CefBrowserView> browser_view,
+    cef_runtime_style_t runtime_style,
+    cef_show_state_t initial_show_state)
+    : browser_view_(browser_view),
+      runtime_style_(runtime_style),
+      initial_show_state_(initial_show_state) {}
+
+CefSize WrapperWindowDelegate::GetPreferredSize(CefRefPtr<CefView> view) {
+  return CefSize(800, 600);
+}
+
+void WrapperWindowDelegate::OnWindowCreated(CefRefPtr<CefWindow> window) {
+  window->AddChildView(browser_view_);
+  if (initial_show_state_ != CEF_SHOW_STATE_HIDDEN)
+    window->Show();
+  if (initial_show_state_ != CEF_SHOW_STATE_MINIMIZED &&
+      initial_show_state_ != CEF_SHOW_STATE_HIDDEN) {
+    // The page gets keyboard input from the start.
+    browser_view_->RequestFocus();
+  }
+}
+
+void WrapperWindowDelegate::OnWindowDestroyed(CefRefPtr<CefWindow> window) {
+  browser_view_ = nullptr;
+}
+
+cef_show_state_t WrapperWindowDelegate::GetInitialShowState(
+    CefRefPtr<CefWindow> window) {
+  return initial_show_state_;
+}
+
+bool WrapperWindowDelegate::CanClose(CefRefPtr<CefWindow> window) {
+  if (!browser_view_)
+    return true;
+  CefRefPtr<CefBrowser> browser = browser_view_->GetBrowser();
+  if (!browser)
+    return true;
+  // Runs the page's unload handling first; the client handler follows the
+  // browser's close.
+  return browser->GetHost()->TryCloseBrowser();
+}
+
+cef_runtime_style_t WrapperWindowDelegate::GetWindowRuntimeStyle() {
+  return runtime_style_;
+}

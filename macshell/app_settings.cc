@@ -114,4 +114,9 @@ std::string InitialWindowTitle(const AppSettings& settings) {
   return settings.app_name.value_or(std::string());
 }
 
+std::string WindowTitleAfterNavigation(std::string_view page_title,
+                                       std::string_view current_title) {
+  return std::string(page_title.empty() ? current_title : page_title);
+}
+
 }  // namespace macshell

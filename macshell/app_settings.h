@@ -70,6 +70,11 @@ std::string StartUrl(const AppSettings& settings);
 // else empty.
 std::string InitialWindowTitle(const AppSettings& settings);
 
+// The window's title once a page has loaded: the page's own title, or the
+// current one when the page has none.
+std::string WindowTitleAfterNavigation(std::string_view page_title,
+                                       std::string_view current_title);
+
 }  // namespace macshell
 
 #endif  // MACSHELL_APP_SETTINGS_H_

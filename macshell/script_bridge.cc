@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "macshell/app_url.h"
 #include "macshell/foundation_values.h"
 
 namespace macshell {
@@ -82,6 +83,10 @@ ScriptMessageAction ReadScriptMessage(std::string_view body) {
         full_screen != message.end() && JsonBoolValue(*full_screen);
   }
   return action;
+}
+
+bool IsAppOrigin(std::string_view scheme, std::string_view host) {
+  return scheme == kAppScheme && host == kAppHost;
 }
 
 bool NeedsFullScreenToggle(const ScriptMessageAction& action,

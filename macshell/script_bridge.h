@@ -28,6 +28,11 @@ struct ScriptMessageAction {
 // a text "type" or name another type ask for nothing.
 ScriptMessageAction ReadScriptMessage(std::string_view body);
 
+// Whether a message comes from the app's own content: a frame whose origin is
+// an app URL (app://app.localhost). Pages from outside, which the app may show
+// in iframes, cannot reach the host.
+bool IsAppOrigin(std::string_view scheme, std::string_view host);
+
 // Whether the window must toggle full screen to satisfy |action|, given its
 // current state. Only a kSetFullScreen action that differs from it does.
 bool NeedsFullScreenToggle(const ScriptMessageAction& action,

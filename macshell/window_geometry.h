@@ -5,6 +5,11 @@
 
 namespace macshell {
 
+// The content size of the window before the package's size is applied; it
+// stays when package.json gives none.
+inline constexpr double kInitialContentWidth = 800.0;
+inline constexpr double kInitialContentHeight = 600.0;
+
 // A rectangle in AppKit's screen coordinates: the origin is the lower-left
 // corner, sizes are in points.
 struct Rect {

@@ -160,5 +160,10 @@ TEST(AppSettings, InitialTitleFallsBackToTheName) {
   EXPECT_EQ(InitialWindowTitle(settings), "");
 }
 
+TEST(AppSettings, ThePageTitleReplacesTheWindowTitleUnlessEmpty) {
+  EXPECT_EQ(WindowTitleAfterNavigation("Level 1", "Demo"), "Level 1");
+  EXPECT_EQ(WindowTitleAfterNavigation("", "Demo"), "Demo");
+}
+
 }  // namespace
 }  // namespace macshell

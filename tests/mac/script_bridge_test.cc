@@ -91,5 +91,13 @@ TEST(ScriptBridge, PageMessageTextIsEscapedForAStringLiteral) {
   }
 }
 
+TEST(ScriptBridge, OnlyAppPagesMayMessageTheHost) {
+  EXPECT_TRUE(IsAppOrigin("app", "app.localhost"));
+  EXPECT_FALSE(IsAppOrigin("https", "app.localhost"));
+  EXPECT_FALSE(IsAppOrigin("https", "example.com"));
+  EXPECT_FALSE(IsAppOrigin("app", "example.com"));
+  EXPECT_FALSE(IsAppOrigin("", ""));
+}
+
 }  // namespace
 }  // namespace macshell

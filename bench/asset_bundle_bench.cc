@@ -83,10 +83,10 @@ TestBundle& BundleOf(int count) {
 }
 
 void SetPerEntry(benchmark::State& state, int count) {
-  state.counters["per_entry"] = benchmark::Counter(
-      static_cast<double>(count),
-      benchmark::Counter::kIsIterationInvariantRate |
-          benchmark::Counter::kInvert);
+  state.counters["per_entry"] =
+      benchmark::Counter(static_cast<double>(count),
+                         benchmark::Counter::kIsIterationInvariantRate |
+                             benchmark::Counter::kInvert);
 }
 
 void BM_OpenBundle(benchmark::State& state) {
@@ -101,7 +101,10 @@ void BM_OpenBundle(benchmark::State& state) {
   }
   SetPerEntry(state, count);
 }
-BENCHMARK(BM_OpenBundle)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_OpenBundle)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: the same directory decoded from memory into the same map,
@@ -138,7 +141,10 @@ void BM_DecodeDirectoryInMemory(benchmark::State& state) {
   }
   SetPerEntry(state, count);
 }
-BENCHMARK(BM_DecodeDirectoryInMemory)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_DecodeDirectoryInMemory)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Find(benchmark::State& state) {

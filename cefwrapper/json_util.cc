@@ -45,8 +45,7 @@ int32_t GetJsonInt(const nlohmann::json& object,
     return default_value;
   }
   if (member->is_number_unsigned()) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(member->get<uint64_t>()));
+    return static_cast<int32_t>(static_cast<uint32_t>(member->get<uint64_t>()));
   }
   if (member->is_number_integer()) {
     return static_cast<int32_t>(

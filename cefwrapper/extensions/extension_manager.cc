@@ -59,8 +59,8 @@ void ExtensionManager::LoadExtensions() {
     if (!HasExtensionSuffix(entry->d_name)) {
       continue;
     }
-    auto record =
-        std::make_unique<LoadedExtension>(this, executable_dir_ + entry->d_name);
+    auto record = std::make_unique<LoadedExtension>(
+        this, executable_dir_ + entry->d_name);
     if (LoadOne(record.get())) {
       extensions_.push_back(std::move(record));
     } else {

@@ -85,10 +85,8 @@ void LoadedExtension::SendMessage(const char* messageId,
       }
     }
     nlohmann::json message = {
-        {"type", "extension-message"},
-        {"componentId", component_id_},
-        {"messageId", messageId},
-        {"asyncId", asyncId},
+        {"type", "extension-message"}, {"componentId", component_id_},
+        {"messageId", messageId},      {"asyncId", asyncId},
         {"params", std::move(values)},
     };
     text = message.dump();  // compact, keys sorted, raw UTF-8; strict

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string value(reinterpret_cast<const char*>(data), size);
   for (uint64_t file_size : {total, total >> 32, uint64_t{1000}}) {
     ByteRange range = ParseRange(TrimWhitespace(value), file_size);
-    if (range.valid &&
-        (range.first > range.last || range.last >= file_size)) {
+    if (range.valid && (range.first > range.last || range.last >= file_size)) {
       __builtin_trap();
     }
   }

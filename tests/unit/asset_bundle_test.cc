@@ -107,8 +107,11 @@ TEST(AssetBundleTest, ChunkOrderAndUnknownChunksDoNotMatter) {
   const std::string fdir = Fdir({DirectoryEntry("h.txt", 1, 4)});
   const std::string other = BundleBytes().Chunk("zzzz", "ignored").bytes();
   const std::string layouts[] = {
-      blob + fdir,          fdir + blob,         other + blob + fdir,
-      blob + other + fdir,  fdir + blob + other,
+      blob + fdir,
+      fdir + blob,
+      other + blob + fdir,
+      blob + other + fdir,
+      fdir + blob + other,
       // A second blob chunk is skipped: the first is the data area.
       blob + Blob("xxxxxxxxxx") + fdir,
   };
@@ -118,8 +121,8 @@ TEST(AssetBundleTest, ChunkOrderAndUnknownChunksDoNotMatter) {
     memory.Open(&bundle);
     EntryInfo info = bundle.Find("h.txt");
     ASSERT_TRUE(info.found);
-    const size_t blob_data = BundleBytes().Header().bytes().size() +
-                             chunks.find("blob") + 12;
+    const size_t blob_data =
+        BundleBytes().Header().bytes().size() + chunks.find("blob") + 12;
     EXPECT_EQ(blob_data + 1, bundle.GetDataOffset(info.offset));
   }
 }
@@ -178,13 +181,13 @@ std::vector<FailureCase> FailureCases() {
       {"huge name length",
        header + blob3 +
            BundleBytes()
-               .Chunk("fdir", BundleBytes()
-                                  .U32(1)
-                                  .Text(DirectoryEntry("a.txt", 0, 3).substr(
-                                      0, 33))
-                                  .U32(0xFFFFFFF0u)
-                                  .Text("a.txt")
-                                  .bytes())
+               .Chunk("fdir",
+                      BundleBytes()
+                          .U32(1)
+                          .Text(DirectoryEntry("a.txt", 0, 3).substr(0, 33))
+                          .U32(0xFFFFFFF0u)
+                          .Text("a.txt")
+                          .bytes())
                .bytes(),
        "bundle read error", true},
       {"count larger than the directory",
@@ -197,8 +200,9 @@ std::vector<FailureCase> FailureCases() {
       {"entry cut by the end of the directory",
        header + blob3 +
            BundleBytes()
-               .Chunk("fdir", BundleBytes().U32(1).Text(good_entry.substr(0, 20))
-                                  .bytes())
+               .Chunk(
+                   "fdir",
+                   BundleBytes().U32(1).Text(good_entry.substr(0, 20)).bytes())
                .bytes() +
            blob3,
        "bundle read error", true},

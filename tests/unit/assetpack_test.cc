@@ -62,22 +62,26 @@ TEST(AssetpackTest, PackListVerifyExtractRoundTrip) {
   Result list = Assetpack(dir, "list " + Quote(bundle));
   ASSERT_EQ(0, list.code) << list.err;
   const std::string big_size = std::to_string(big.size());
-  EXPECT_EQ("empty.txt\t0\t0\n"
-            "index.html\t11\t0\n"
-            "media/big.bin\t" + big_size + "\t11\n"
-            "m\xC3\xBAsica/canci\xC3\xB3n.txt\t5\t" +
-                std::to_string(11 + big.size()) +
-                "\n"
-                "start.html\t11\t" +
-                std::to_string(16 + big.size()) + "\n",
-            list.out);
+  EXPECT_EQ(
+      "empty.txt\t0\t0\n"
+      "index.html\t11\t0\n"
+      "media/big.bin\t" +
+          big_size +
+          "\t11\n"
+          "m\xC3\xBAsica/canci\xC3\xB3n.txt\t5\t" +
+          std::to_string(11 + big.size()) +
+          "\n"
+          "start.html\t11\t" +
+          std::to_string(16 + big.size()) + "\n",
+      list.out);
 
   Result verify = Assetpack(dir, "verify " + Quote(bundle));
   EXPECT_EQ(0, verify.code) << verify.err;
   EXPECT_EQ("ok: 5 entries, 5 checked\n", verify.out);
 
   const std::string copy = dir.path() + "copy/";
-  Result extract = Assetpack(dir, "extract " + Quote(bundle) + " " + Quote(copy));
+  Result extract =
+      Assetpack(dir, "extract " + Quote(bundle) + " " + Quote(copy));
   ASSERT_EQ(0, extract.code) << extract.err;
   EXPECT_EQ(big, ReadFile(copy + "media/big.bin"));
   EXPECT_EQ("la la", ReadFile(copy + "m\xC3\xBAsica/canci\xC3\xB3n.txt"));
@@ -104,8 +108,7 @@ TEST(AssetpackTest, OneSmallFileGivesTheDocumentedLayout) {
       BundleBytes().Header().Chunk("blob", "abc").bytes();
   EXPECT_EQ(expected_head, bytes.substr(0, 31));
   const uint64_t digest = XXH64("abc", 3, 0);
-  EXPECT_EQ(DirectoryEntry("a.txt", 0, 3, digest),
-            bytes.substr(47));
+  EXPECT_EQ(DirectoryEntry("a.txt", 0, 3, digest), bytes.substr(47));
   EXPECT_EQ(BundleBytes().Text("fdir").U64(46).U32(1).bytes(),
             bytes.substr(31, 16));
 }
@@ -196,21 +199,23 @@ TEST(AssetpackTest, PackRefusesAndLeavesNoBundle) {
 }
 
 TEST(AssetpackTest, ExtractRefusesNamesThatLeaveTheFolder) {
-  const std::string names[] = {"../evil.txt", "/tmp/abs.txt", "a/../../b.txt",
-                               std::string("a\0b", 3), "..", "dir/"};
+  const std::string names[] = {
+      "../evil.txt",          "/tmp/abs.txt", "a/../../b.txt",
+      std::string("a\0b", 3), "..",           "dir/"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TempDir dir;
     const std::string bundle = dir.path() + "assets.dat";
-    WriteFile(bundle, BundleBytes()
-                          .Header()
-                          .Chunk("blob", "xy")
-                          .Chunk("fdir", BundleBytes()
-                                             .U32(2)
-                                             .Text(DirectoryEntry("fine.txt", 0, 1))
-                                             .Text(DirectoryEntry(name, 1, 1))
-                                             .bytes())
-                          .bytes());
+    WriteFile(bundle,
+              BundleBytes()
+                  .Header()
+                  .Chunk("blob", "xy")
+                  .Chunk("fdir", BundleBytes()
+                                     .U32(2)
+                                     .Text(DirectoryEntry("fine.txt", 0, 1))
+                                     .Text(DirectoryEntry(name, 1, 1))
+                                     .bytes())
+                  .bytes());
     const std::string target = dir.path() + "inner/target/";
     Result extract =
         Assetpack(dir, "extract " + Quote(bundle) + " " + Quote(target));

@@ -49,8 +49,8 @@ class ExtensionManagerTest : public ::testing::Test {
 
   // Copies fixture |fixture| (e.g. "ext_a") into the folder as |name|.
   void Add(const std::string& fixture, const std::string& name) {
-    std::filesystem::copy_file(
-        std::string(FIXTURE_DIR) + "/" + fixture + ".so", folder() + name);
+    std::filesystem::copy_file(std::string(FIXTURE_DIR) + "/" + fixture + ".so",
+                               folder() + name);
   }
   std::string folder() const { return dir_.path() + "app/"; }
 
@@ -111,26 +111,25 @@ TEST_F(ExtensionManagerTest, LoadsMatchingFilesAndUnloadsInLoadOrder) {
                                   folder() + "link.ext.so");
 
   EXPECT_EQ("", Load());
-  const std::vector<std::string> order =
-      ListingOrder({"a.ext.so", "B.EXT.SO"});
+  const std::vector<std::string> order = ListingOrder({"a.ext.so", "B.EXT.SO"});
   ASSERT_EQ(2u, order.size());
   const std::string first = order[0] == "a.ext.so" ? "a" : "b";
   const std::string second = first == "a" ? "b" : "a";
 
   // Only b asked for version 2, so only b hears that loading is over.
-  std::vector<std::string> expected = {
-      first + ":WrapperExtInit registered=1",
-      second + ":WrapperExtInit registered=1", "b:OnExtensionsLoaded"};
+  std::vector<std::string> expected = {first + ":WrapperExtInit registered=1",
+                                       second + ":WrapperExtInit registered=1",
+                                       "b:OnExtensionsLoaded"};
   EXPECT_EQ(expected, Calls());
   EXPECT_EQ((std::vector<std::string>{"a", "b"}),
             manager_->GetRegisteredComponentIds());
 
   manager_->NotifyHostReady();
   manager_->UnloadExtensions();
-  expected.insert(expected.end(),
-                  {first + ":OnHostReady", second + ":OnHostReady",
-                   first + ":Destroy", first + ":closed", second + ":Destroy",
-                   second + ":closed"});
+  expected.insert(
+      expected.end(),
+      {first + ":OnHostReady", second + ":OnHostReady", first + ":Destroy",
+       first + ":closed", second + ":Destroy", second + ":closed"});
   EXPECT_EQ(expected, Calls());
   EXPECT_TRUE(manager_->GetRegisteredComponentIds().empty());
 }
@@ -152,7 +151,8 @@ TEST_F(ExtensionManagerTest, BrokenFilesAreReportedAndSkipped) {
       EXPECT_GT(line.size(), bad_elf.size());  // the loader's reason follows
       seen |= 1;
     } else if (line.rfind(no_symbol, 0) == 0) {
-      EXPECT_NE(std::string::npos, line.find("WrapperExtInit", no_symbol.size()));
+      EXPECT_NE(std::string::npos,
+                line.find("WrapperExtInit", no_symbol.size()));
       seen |= 2;
     }
   }
@@ -162,8 +162,7 @@ TEST_F(ExtensionManagerTest, BrokenFilesAreReportedAndSkipped) {
   const std::vector<std::string> calls = Calls();
   EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(),
                                    "null:WrapperExtInit registered=1"));
-  EXPECT_NE(calls.end(),
-            std::find(calls.begin(), calls.end(), "null:closed"));
+  EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "null:closed"));
   EXPECT_EQ(calls.end(),
             std::find(calls.begin(), calls.end(), "null:OnExtensionsLoaded"));
   EXPECT_EQ(std::vector<std::string>{"a"},
@@ -189,7 +188,8 @@ TEST_F(ExtensionManagerTest, FirstToRegisterAnIdKeepsIt) {
   Add("ext_dup", "dup.ext.so");
   Add("ext_c", "c.ext.so");
   Load();
-  const std::vector<std::string> order = ListingOrder({"a.ext.so", "dup.ext.so"});
+  const std::vector<std::string> order =
+      ListingOrder({"a.ext.so", "dup.ext.so"});
   const std::string winner = order[0] == "a.ext.so" ? "a" : "dup";
   const std::string loser = winner == "a" ? "dup" : "a";
   const std::vector<std::string> calls = Calls();
@@ -203,10 +203,9 @@ TEST_F(ExtensionManagerTest, FirstToRegisterAnIdKeepsIt) {
   // Page messages for "a" reach the winner only.
   manager_->HandleExtensionMessage(
       {{"componentId", "a"}, {"messageId", "ping"}, {"params", nullptr}});
-  manager_->HandleExtensionMessage(
-      {{"componentId", "a"},
-       {"messageId", "ping"},
-       {"params", nlohmann::json::array()}});
+  manager_->HandleExtensionMessage({{"componentId", "a"},
+                                    {"messageId", "ping"},
+                                    {"params", nlohmann::json::array()}});
   EXPECT_EQ(winner + ":OnMessage ping count=0 params=null async=-1",
             Calls().back());
 }

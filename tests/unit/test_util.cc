@@ -12,8 +12,8 @@
 
 TempDir::TempDir() {
   const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") +
-                        "/shell-test-XXXXXX";
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/shell-test-XXXXXX";
   if (!mkdtemp(pattern.data())) {
     throw std::runtime_error("mkdtemp failed");
   }

@@ -55,8 +55,8 @@ bool ReadEntry(const AssetBundle& bundle,
   }
   uint64_t left = entry.size;
   while (left > 0) {
-    size_t want = left < buffer->size() ? static_cast<size_t>(left)
-                                        : buffer->size();
+    size_t want =
+        left < buffer->size() ? static_cast<size_t>(left) : buffer->size();
     size_t n = fread(buffer->data(), 1, want, stream);
     if (n != want || !sink(buffer->data(), n)) {
       return false;
@@ -102,9 +102,9 @@ int CreateBelow(int root_fd, const std::string& name) {
   while (dir_fd >= 0) {
     size_t slash = name.find('/', start);
     if (slash == std::string::npos) {
-      int fd = openat(dir_fd, name.c_str() + start,
-                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                      0644);
+      int fd =
+          openat(dir_fd, name.c_str() + start,
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
       int saved = errno;
       close(dir_fd);
       errno = saved;
@@ -165,11 +165,11 @@ int VerifyBundle(const std::string& path, FILE* out, FILE* err) {
       continue;  // no digest stored
     }
     XXH64_reset(state.get(), 0);
-    bool read = ReadEntry(bundle, entry, &buffer,
-                          [&state](const char* data, size_t n) {
-                            XXH64_update(state.get(), data, n);
-                            return true;
-                          });
+    bool read =
+        ReadEntry(bundle, entry, &buffer, [&state](const char* data, size_t n) {
+          XXH64_update(state.get(), data, n);
+          return true;
+        });
     if (!read) {
       fprintf(err, "cannot read entry '%s'\n", name.c_str());
       ++bad;
@@ -220,20 +220,21 @@ int ExtractBundle(const std::string& path,
       result = 1;
       break;
     }
-    bool ok = ReadEntry(bundle, entry, &buffer, [fd](const char* data, size_t n) {
-      while (n > 0) {
-        ssize_t written = write(fd, data, n);
-        if (written < 0) {
-          if (errno == EINTR) {
-            continue;
+    bool ok =
+        ReadEntry(bundle, entry, &buffer, [fd](const char* data, size_t n) {
+          while (n > 0) {
+            ssize_t written = write(fd, data, n);
+            if (written < 0) {
+              if (errno == EINTR) {
+                continue;
+              }
+              return false;
+            }
+            data += written;
+            n -= static_cast<size_t>(written);
           }
-          return false;
-        }
-        data += written;
-        n -= static_cast<size_t>(written);
-      }
-      return true;
-    });
+          return true;
+        });
     if (close(fd) != 0) {
       ok = false;
     }

@@ -127,8 +127,7 @@ uint64_t CopyFile(const ScannedFile& file,
                              "': " + strerror(errno));
   }
   if (copied != file.size) {
-    throw std::runtime_error("file changed while packing: '" + file.path +
-                             "'");
+    throw std::runtime_error("file changed while packing: '" + file.path + "'");
   }
   return XXH64_digest(state.get());
 }

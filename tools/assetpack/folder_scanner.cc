@@ -24,8 +24,8 @@ std::string SystemError(const std::string& what, const std::string& path) {
 }
 
 std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr),
-                                                  &free);
+  std::unique_ptr<char, decltype(&free)> resolved(
+      realpath(path.c_str(), nullptr), &free);
   if (!resolved) {
     throw std::runtime_error(SystemError("cannot resolve", path));
   }
@@ -33,9 +33,9 @@ std::string RealPath(const std::string& path) {
 }
 
 bool IsInside(const std::string& path, const std::string& root) {
-  return path == root ||
-         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-          (root == "/" || path[root.size()] == '/'));
+  return path == root || (path.size() > root.size() &&
+                          path.compare(0, root.size(), root) == 0 &&
+                          (root == "/" || path[root.size()] == '/'));
 }
 
 struct DirCloser {

@@ -42,9 +42,9 @@ void ProgressMeter::Finish() {
 }
 
 void ProgressMeter::Print(uint64_t files, uint64_t bytes) {
-  const double seconds = std::chrono::duration<double>(
-                             std::chrono::steady_clock::now() - start_)
-                             .count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_)
+          .count();
   const double rate = seconds > 0 ? bytes / kMiB / seconds : 0.0;
   fprintf(out_, "\r%llu/%llu files, %.1f/%.1f MiB, %.1f MiB/s   ",
           static_cast<unsigned long long>(files),

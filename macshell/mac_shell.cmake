@@ -10,6 +10,11 @@ enable_language(OBJCXX)
 
 set(MAC_SHELL_PACKAGE_DIR "${PROJECT_SOURCE_DIR}/examples/sample-app" CACHE PATH
     "Folder with the package.json and www/ that mac-shell.app carries")
+if(NOT EXISTS "${MAC_SHELL_PACKAGE_DIR}/package.json" OR
+   NOT IS_DIRECTORY "${MAC_SHELL_PACKAGE_DIR}/www")
+  message(FATAL_ERROR "MAC_SHELL_PACKAGE_DIR (${MAC_SHELL_PACKAGE_DIR}) must "
+                      "hold a package.json and a www/ folder")
+endif()
 set(MAC_SHELL_BUNDLE_ID "org.example.mac-shell" CACHE STRING
     "CFBundleIdentifier of mac-shell.app")
 

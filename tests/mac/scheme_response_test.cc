@@ -34,8 +34,9 @@ std::optional<std::string> ReadFile(const std::string& path) {
 class SchemeResponseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/macshell-res-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name =
+        (fs::temp_directory_path() / "macshell-res-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     resources_ = name;
     fs::create_directories(resources_ / "www" / "img");
     Write("package.json", R"({"name": "secret"})");

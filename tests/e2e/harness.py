@@ -400,10 +400,7 @@ class ShellTestCase(unittest.TestCase):
     def tearDown(self):
         for app in self.apps:
             app.kill()
-        failed = any(error for _, error in
-                     getattr(self._outcome, "errors", [])
-                     if error is not None) if hasattr(self, "_outcome") else False
-        if not failed or not os.environ.get("E2E_KEEP"):
+        if not os.environ.get("E2E_KEEP"):
             shutil.rmtree(self.root, ignore_errors=True)
 
     def make_app(self, package, **kwargs):

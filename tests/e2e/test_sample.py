@@ -1,0 +1,34 @@
+"""The sample app of examples/ with the example extension: it reports that
+every one of its checks passed, and its window shows the page."""
+
+import os
+import shutil
+import unittest
+
+from harness import App, ShellTestCase, geometry, wait_until
+
+
+class SampleAppTest(ShellTestCase):
+
+    def test_sample_app_reports_ready_with_every_check_passed(self):
+        sample = os.environ.get("E2E_SAMPLE_APP", "")
+        if not os.path.exists(os.path.join(sample, "package.json")):
+            raise unittest.SkipTest("the sample app is not staged")
+        app = self.make_app(None, extensions=())
+        shutil.copytree(sample, app.dir, dirs_exist_ok=True)
+        ready = os.path.join(app.root, "ready")
+        app.start(self.x, env_update={"EXAMPLE_READY_FILE": ready})
+        summary = wait_until(lambda: os.path.exists(ready) and
+                             open(ready).read().strip(), 60,
+                             "the sample app to report ready")
+        window = app.window_id(self.x)
+        self.assertEqual(geometry(self.x, window)[2:], (900, 640))
+        self.screenshot("sample-app")
+        checks = dict(item.split("=") for item in summary.split())
+        self.assertEqual(sorted(checks), sorted(
+            ["image", "font", "handshake", "hello", "extension", "tick",
+             "sound", "video"]))
+        self.assertEqual([k for k, v in checks.items() if v != "ok"], [],
+                         summary)
+        app.close_window(self.x)
+        self.assertEqual(app.wait_exit(), 0)

@@ -1,0 +1,194 @@
+// Tasks. The process's main thread runs the GLib main loop and is CEF's UI
+// thread; cefcompat also serves the IO thread's work there (the scheme
+// handler runs one call at a time on it), and the file threads' work on a
+// worker thread.
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <glib.h>
+
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
+
+namespace {
+
+bool OnMainThread() {
+  return syscall(SYS_gettid) == getpid();
+}
+
+bool IsMainThreadId(CefThreadId id) {
+  return id == TID_UI || id == TID_IO || id == TID_RENDERER;
+}
+
+bool IsFileThreadId(CefThreadId id) {
+  return id == TID_FILE_BACKGROUND || id == TID_FILE_USER_VISIBLE ||
+         id == TID_FILE_USER_BLOCKING || id == TID_PROCESS_LAUNCHER;
+}
+
+// One worker thread with its own main context for the file threads.
+GMainContext* FileThreadContext() {
+  static GMainContext* context = [] {
+    GMainContext* ctx = g_main_context_new();
+    GThread* thread = g_thread_new(
+        "cef_file",
+        [](gpointer data) -> gpointer {
+          GMainContext* c = static_cast<GMainContext*>(data);
+          g_main_context_push_thread_default(c);
+          GMainLoop* loop = g_main_loop_new(c, FALSE);
+          g_main_loop_run(loop);
+          return nullptr;
+        },
+        ctx);
+    g_thread_unref(thread);
+    return ctx;
+  }();
+  return context;
+}
+
+gboolean RunTask(gpointer data) {
+  CefTask* task = static_cast<CefTask*>(data);
+  task->Execute();
+  return G_SOURCE_REMOVE;
+}
+
+void ReleaseTask(gpointer data) {
+  static_cast<CefTask*>(data)->Release();
+}
+
+bool Post(CefThreadId id, CefRefPtr<CefTask> task, int64_t delay_ms) {
+  if (!task) {
+    return false;
+  }
+  GMainContext* context = nullptr;
+  if (IsMainThreadId(id)) {
+    context = g_main_context_default();
+  } else if (IsFileThreadId(id)) {
+    context = FileThreadContext();
+  } else {
+    return false;
+  }
+  GSource* source = delay_ms > 0
+                        ? g_timeout_source_new(static_cast<guint>(delay_ms))
+                        : g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  CefTask* raw = task.get();
+  raw->AddRef();
+  g_source_set_callback(source, RunTask, raw, ReleaseTask);
+  g_source_attach(source, context);
+  g_source_unref(source);
+  return true;
+}
+
+class ClosureTask : public CefTask {
+ public:
+  explicit ClosureTask(base::OnceClosure closure)
+      : closure_(std::move(closure)) {}
+  explicit ClosureTask(const base::RepeatingClosure& closure)
+      : repeating_(closure) {}
+
+  void Execute() override {
+    if (closure_) {
+      std::move(closure_).Run();
+    } else if (repeating_) {
+      repeating_.Run();
+    }
+  }
+
+ private:
+  base::OnceClosure closure_;
+  base::RepeatingClosure repeating_;
+  IMPLEMENT_REFCOUNTING(ClosureTask);
+};
+
+class TaskRunnerImpl : public CefTaskRunner {
+ public:
+  explicit TaskRunnerImpl(CefThreadId id) : id_(id) {}
+
+  bool IsSame(CefRefPtr<CefTaskRunner> that) override {
+    return that && that->BelongsToThread(id_) &&
+           (IsMainThreadId(id_) || IsFileThreadId(id_));
+  }
+  bool BelongsToCurrentThread() override { return CefCurrentlyOn(id_); }
+  bool BelongsToThread(CefThreadId id) override {
+    return (IsMainThreadId(id) && IsMainThreadId(id_)) ||
+           (IsFileThreadId(id) && IsFileThreadId(id_));
+  }
+  bool PostTask(CefRefPtr<CefTask> task) override { return Post(id_, task, 0); }
+  bool PostDelayedTask(CefRefPtr<CefTask> task, int64_t delay_ms) override {
+    return Post(id_, task, delay_ms);
+  }
+
+ private:
+  const CefThreadId id_;
+  IMPLEMENT_REFCOUNTING(TaskRunnerImpl);
+};
+
+}  // namespace
+
+bool CefCurrentlyOn(CefThreadId threadId) {
+  if (IsMainThreadId(threadId)) {
+    return OnMainThread();
+  }
+  if (IsFileThreadId(threadId)) {
+    return g_main_context_is_owner(FileThreadContext());
+  }
+  return false;
+}
+
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  return Post(threadId, task, 0);
+}
+
+bool CefPostDelayedTask(CefThreadId threadId,
+                        CefRefPtr<CefTask> task,
+                        int64_t delay_ms) {
+  return Post(threadId, task, delay_ms);
+}
+
+CefRefPtr<CefTask> CefCreateClosureTask(base::OnceClosure closure) {
+  return new ClosureTask(std::move(closure));
+}
+
+CefRefPtr<CefTask> CefCreateClosureTask(const base::RepeatingClosure& closure) {
+  return new ClosureTask(closure);
+}
+
+bool CefPostTask(CefThreadId threadId, base::OnceClosure closure) {
+  return Post(threadId, new ClosureTask(std::move(closure)), 0);
+}
+
+bool CefPostTask(CefThreadId threadId, const base::RepeatingClosure& closure) {
+  return Post(threadId, new ClosureTask(closure), 0);
+}
+
+bool CefPostDelayedTask(CefThreadId threadId,
+                        base::OnceClosure closure,
+                        int64_t delay_ms) {
+  return Post(threadId, new ClosureTask(std::move(closure)), delay_ms);
+}
+
+bool CefPostDelayedTask(CefThreadId threadId,
+                        const base::RepeatingClosure& closure,
+                        int64_t delay_ms) {
+  return Post(threadId, new ClosureTask(closure), delay_ms);
+}
+
+// static
+CefRefPtr<CefTaskRunner> CefTaskRunner::GetForCurrentThread() {
+  if (OnMainThread()) {
+    return new TaskRunnerImpl(TID_UI);
+  }
+  if (g_main_context_is_owner(FileThreadContext())) {
+    return new TaskRunnerImpl(TID_FILE_BACKGROUND);
+  }
+  return nullptr;
+}
+
+// static
+CefRefPtr<CefTaskRunner> CefTaskRunner::GetForThread(CefThreadId threadId) {
+  if (!IsMainThreadId(threadId) && !IsFileThreadId(threadId)) {
+    return nullptr;
+  }
+  return new TaskRunnerImpl(threadId);
+}

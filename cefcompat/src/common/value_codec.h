@@ -1,0 +1,33 @@
+// Process messages as GVariants, for WebKit's user messages between the
+// browser process and the web processes.
+#ifndef CEFCOMPAT_SRC_COMMON_VALUE_CODEC_H_
+#define CEFCOMPAT_SRC_COMMON_VALUE_CODEC_H_
+
+#include <glib.h>
+
+#include "include/cef_process_message.h"
+#include "include/cef_values.h"
+
+namespace cefcompat {
+
+// User-message names.
+extern const char kProcessMessageName[];  // a CefProcessMessage
+extern const char kMediaRequestName[];    // a byte range of a scheme URL
+
+// A list value as an "av" variant (floating reference).
+GVariant* ListToVariant(CefRefPtr<CefListValue> list);
+// Fills |list| from an "av" variant.
+void VariantToList(GVariant* variant, CefRefPtr<CefListValue> list);
+
+// A process message with routing data: "(sbsav)" = name, from the main
+// frame, frame identifier, arguments.
+GVariant* MessageToVariant(CefRefPtr<CefProcessMessage> message,
+                           bool main_frame,
+                           const std::string& frame_id);
+CefRefPtr<CefProcessMessage> VariantToMessage(GVariant* variant,
+                                              bool* main_frame,
+                                              std::string* frame_id);
+
+}  // namespace cefcompat
+
+#endif  // CEFCOMPAT_SRC_COMMON_VALUE_CODEC_H_

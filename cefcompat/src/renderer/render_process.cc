@@ -1,0 +1,188 @@
+// Web-process side: maps WebKit's page, frame and script-world signals onto
+// CefRenderProcessHandler.
+
+#include "src/renderer/render_process.h"
+
+#include "include/cef_scheme.h"
+#include "src/common/logging_impl.h"
+#include "src/common/value_codec.h"
+#include "src/renderer/media_source.h"
+#include "src/renderer/render_browser.h"
+#include "src/renderer/v8_impl.h"
+
+namespace cefcompat {
+
+namespace {
+
+RenderProcess* g_render_process = nullptr;
+
+// Scheme registration in the web process: the schemes are served by the
+// browser process, so this only records them (for the media source).
+class RendererSchemeRegistrar : public CefSchemeRegistrar {
+ public:
+  bool AddCustomScheme(const CefString& scheme_name, int options) override {
+    schemes.push_back(scheme_name.ToString());
+    return true;
+  }
+  std::vector<std::string> schemes;
+};
+
+}  // namespace
+
+// static
+void RenderProcess::Start(WebKitWebExtension* extension,
+                          const GVariant* user_data,
+                          CefRefPtr<CefApp> app) {
+  if (g_render_process) {
+    return;
+  }
+  std::vector<std::string> schemes;
+  GVariant* data = const_cast<GVariant*>(user_data);
+  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE("a{sv}"))) {
+    gint32 level = 0;
+    gint32 vlog = 0;
+    if (g_variant_lookup(data, "log-level", "i", &level)) {
+      g_variant_lookup(data, "vlog-level", "i", &vlog);
+      SetLogLevels(level, vlog);
+    }
+    GVariantIter* iter = nullptr;
+    if (g_variant_lookup(data, "schemes", "as", &iter)) {
+      const gchar* scheme = nullptr;
+      while (g_variant_iter_next(iter, "&s", &scheme)) {
+        schemes.push_back(scheme);
+      }
+      g_variant_iter_free(iter);
+    }
+  }
+  g_render_process = new RenderProcess(extension, app);
+
+  if (app) {
+    RendererSchemeRegistrar registrar;
+    app->OnRegisterCustomSchemes(&registrar);
+  }
+  RegisterMediaSource(extension, schemes);
+
+  if (g_render_process->handler_) {
+    g_render_process->handler_->OnWebKitInitialized();
+  }
+}
+
+// static
+RenderProcess* RenderProcess::Get() {
+  return g_render_process;
+}
+
+RenderProcess::RenderProcess(WebKitWebExtension* extension,
+                             CefRefPtr<CefApp> app)
+    : extension_(extension), app_(app) {
+  if (app_) {
+    handler_ = app_->GetRenderProcessHandler();
+  }
+  g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), this);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(OnWindowObjectCleared), this);
+}
+
+CefRefPtr<RenderBrowser> RenderProcess::GetBrowser(WebKitWebPage* page) {
+  auto it = browsers_.find(webkit_web_page_get_id(page));
+  return it == browsers_.end() ? nullptr : it->second;
+}
+
+// static
+void RenderProcess::OnPageCreated(WebKitWebExtension* extension,
+                                  WebKitWebPage* page,
+                                  gpointer self) {
+  RenderProcess* process = static_cast<RenderProcess*>(self);
+  CefRefPtr<RenderBrowser> browser = new RenderBrowser(page);
+  process->browsers_[webkit_web_page_get_id(page)] = browser;
+  g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage),
+                   self);
+  g_object_set_data(G_OBJECT(page), "cefcompat-page-id",
+                    GUINT_TO_POINTER(webkit_web_page_get_id(page)));
+  g_object_weak_ref(G_OBJECT(page), OnPageGone, self);
+  if (process->handler_) {
+    process->handler_->OnBrowserCreated(browser, nullptr);
+  }
+}
+
+// static
+void RenderProcess::OnPageGone(gpointer self, GObject* page) {
+  RenderProcess* process = static_cast<RenderProcess*>(self);
+  for (auto it = process->browsers_.begin(); it != process->browsers_.end();
+       ++it) {
+    if (it->second->page() != reinterpret_cast<WebKitWebPage*>(page)) {
+      continue;
+    }
+    CefRefPtr<RenderBrowser> browser = it->second;
+    process->browsers_.erase(it);
+    CefRefPtr<CefFrame> main = browser->GetMainFrameIfKnown();
+    if (process->handler_ && main) {
+      CefRefPtr<CefV8Context> context =
+          static_cast<RenderFrame*>(main.get())->context();
+      if (context) {
+        process->handler_->OnContextReleased(browser, main, context);
+      }
+    }
+    browser->Detach();
+    if (process->handler_) {
+      process->handler_->OnBrowserDestroyed(browser);
+    }
+    return;
+  }
+}
+
+// static
+gboolean RenderProcess::OnPageMessage(WebKitWebPage* page,
+                                      WebKitUserMessage* message,
+                                      gpointer self) {
+  RenderProcess* process = static_cast<RenderProcess*>(self);
+  if (g_strcmp0(webkit_user_message_get_name(message), kProcessMessageName) !=
+      0) {
+    return FALSE;
+  }
+  CefRefPtr<CefProcessMessage> msg = VariantToMessage(
+      webkit_user_message_get_parameters(message), nullptr, nullptr);
+  CefRefPtr<RenderBrowser> browser = process->GetBrowser(page);
+  if (!msg || !browser || !process->handler_) {
+    return TRUE;
+  }
+  process->handler_->OnProcessMessageReceived(browser, browser->GetMainFrame(),
+                                              PID_BROWSER, msg);
+  return TRUE;
+}
+
+// static
+void RenderProcess::OnWindowObjectCleared(WebKitScriptWorld* world,
+                                          WebKitWebPage* page,
+                                          WebKitFrame* frame,
+                                          gpointer self) {
+  RenderProcess* process = static_cast<RenderProcess*>(self);
+  CefRefPtr<RenderBrowser> browser = process->GetBrowser(page);
+  if (!browser) {
+    return;
+  }
+  CefRefPtr<RenderFrame> cef_frame = browser->GetFrame(frame);
+  // WebKit has no release signal: a new window object in a frame releases
+  // the frame's previous context.
+  CefRefPtr<CefV8Context> previous = cef_frame->context();
+  if (previous) {
+    if (process->handler_) {
+      process->handler_->OnContextReleased(browser, cef_frame, previous);
+    }
+    static_cast<V8ContextImpl*>(previous.get())->Invalidate();
+    cef_frame->set_context(nullptr);
+  }
+  JSCContext* jsc = webkit_frame_get_js_context_for_script_world(frame, world);
+  if (!jsc) {
+    return;
+  }
+  CefRefPtr<CefV8Context> context = new V8ContextImpl(jsc, browser, cef_frame);
+  g_object_unref(jsc);
+  cef_frame->set_context(context);
+  if (process->handler_) {
+    ScopedV8Context scope(context);
+    process->handler_->OnContextCreated(browser, cef_frame, context);
+  }
+}
+
+}  // namespace cefcompat

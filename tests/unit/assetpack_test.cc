@@ -22,8 +22,9 @@ struct Result {
 Result Assetpack(const TempDir& dir, const std::string& args) {
   const std::string out = dir.path() + "stdout.txt";
   const std::string err = dir.path() + "stderr.txt";
-  int code = RunCommand(std::string("'") + ASSETPACK_PATH + "' " + args +
-                        " >'" + out + "' 2>'" + err + "' </dev/null");
+  int code =
+      RunCommand(std::string(ASSETPACK_EMULATOR) + " '" + ASSETPACK_PATH +
+                 "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null");
   return {code, ReadFile(out), ReadFile(err)};
 }
 

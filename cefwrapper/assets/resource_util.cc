@@ -65,30 +65,30 @@ ByteRange ParseRange(const std::string& value, uint64_t total) {
   if (total == 0 || value.compare(0, kPrefix.size(), kPrefix) != 0) {
     return range;
   }
-  const std::string spec = value.substr(kPrefix.size());
-  const size_t dash = spec.find('-');
+  const std::string ranges = value.substr(kPrefix.size());
+  const size_t dash = ranges.find('-');
   if (dash == std::string::npos) {
     return range;
   }
   uint64_t first = 0;
   uint64_t last = 0;
-  if (dash == spec.size() - 1) {
+  if (dash == ranges.size() - 1) {
     // "N-": from N to the end.
-    if (!ReadNumber(spec.substr(0, dash), &first) || first >= total) {
+    if (!ReadNumber(ranges.substr(0, dash), &first) || first >= total) {
       return range;
     }
     last = total - 1;
   } else if (dash == 0) {
     // "-N": the last N bytes. Zero bytes is no range at all.
     uint64_t count = 0;
-    if (!ReadNumber(spec.substr(1), &count) || count == 0 || count > total) {
+    if (!ReadNumber(ranges.substr(1), &count) || count == 0 || count > total) {
       return range;
     }
     first = total - count;
     last = total - 1;
   } else {
-    if (!ReadNumber(spec.substr(0, dash), &first) ||
-        !ReadNumber(spec.substr(dash + 1), &last) || first > last ||
+    if (!ReadNumber(ranges.substr(0, dash), &first) ||
+        !ReadNumber(ranges.substr(dash + 1), &last) || first > last ||
         last >= total) {
       return range;
     }

@@ -42,10 +42,13 @@ if(CEF_ROOT STREQUAL "")
   add_library(shell_webext MODULE ${SHELL_RENDERER_SOURCES}
                                   ${SHELL_DIR}/cefwrapper_webext_entry.cc)
   target_include_directories(shell_webext PRIVATE "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(shell_webext PRIVATE cefcompat_renderer)
+  # Whole archive: the module's entry point lives in cefcompat_renderer and
+  # nothing of ours refers to it.
+  target_link_libraries(shell_webext PRIVATE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,cefcompat_renderer>")
   set_target_properties(shell_webext PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/webext"
-    CXX_VISIBILITY_PRESET hidden)
+    PREFIX "" CXX_VISIBILITY_PRESET hidden)
 
   install(TARGETS linux-shell RUNTIME DESTINATION .)
   install(TARGETS shell_webext LIBRARY DESTINATION webext)

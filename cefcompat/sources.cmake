@@ -1,7 +1,16 @@
 # Source lists of the two process sides.
 set(CEFCOMPAT_BROWSER_SOURCES
+  src/browser/browser_impl.cc
+  src/browser/browser_main.cc
   src/browser/execute_process.cc
+  src/browser/image_impl.cc
+  src/browser/load_error.cc
+  src/browser/permission_bridge.cc
+  src/browser/process_singleton.cc
   src/browser/request_impl.cc
+  src/browser/resource_job.cc
+  src/browser/scheme_host.cc
+  src/browser/views_impl.cc
 )
 set(CEFCOMPAT_RENDERER_SOURCES
   src/renderer/media_source.cc

@@ -8,6 +8,7 @@ namespace cefcompat {
 
 const char kProcessMessageName[] = "cefcompat.process-message";
 const char kMediaRequestName[] = "cefcompat.media-range";
+const char kMediaReplyName[] = "cefcompat.media-range-reply";
 
 namespace {
 

@@ -13,6 +13,7 @@ namespace cefcompat {
 // User-message names.
 extern const char kProcessMessageName[];  // a CefProcessMessage
 extern const char kMediaRequestName[];    // a byte range of a scheme URL
+extern const char kMediaReplyName[];      // its bytes
 
 // A list value as an "av" variant (floating reference).
 GVariant* ListToVariant(CefRefPtr<CefListValue> list);

@@ -1,0 +1,274 @@
+// Browser-process start, message loop and shutdown over GTK and WebKit.
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "include/cef_app.h"
+#include "src/browser/browser_globals.h"
+#include "src/browser/process_singleton.h"
+#include "src/common/logging_impl.h"
+#include "src/common/value_codec.h"
+
+namespace cefcompat {
+
+namespace {
+
+class BrowserSchemeRegistrar : public CefSchemeRegistrar {
+ public:
+  bool AddCustomScheme(const CefString& scheme_name, int options) override {
+    std::string name = scheme_name;
+    if (name.empty()) {
+      return false;
+    }
+    for (const SchemeInfo& s : Globals().schemes) {
+      if (s.name == name) {
+        return false;
+      }
+    }
+    Globals().schemes.push_back({name, options});
+    return true;
+  }
+};
+
+void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
+  BrowserGlobals& g = Globals();
+  GVariantBuilder schemes;
+  g_variant_builder_init(&schemes, G_VARIANT_TYPE("as"));
+  for (const SchemeInfo& s : g.schemes) {
+    g_variant_builder_add(&schemes, "s", s.name.c_str());
+  }
+  GVariantBuilder data;
+  g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&data, "{sv}", "log-level",
+                        g_variant_new_int32(cef_get_min_log_level()));
+  g_variant_builder_add(&data, "{sv}", "vlog-level",
+                        g_variant_new_int32(GetVlogLevelValue()));
+  g_variant_builder_add(&data, "{sv}", "schemes",
+                        g_variant_builder_end(&schemes));
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_builder_end(&data));
+}
+
+gboolean OnContextMessage(WebKitWebContext* context,
+                          WebKitUserMessage* message,
+                          gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kMediaRequestName) ==
+      0) {
+    HandleMediaRequest(message);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+BrowserGlobals& Globals() {
+  static BrowserGlobals globals;
+  return globals;
+}
+
+std::string ExecutableDirectory() {
+  char buf[4096] = {0};
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) {
+    return std::string();
+  }
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+WebKitWebContext* GetWebContext() {
+  BrowserGlobals& g = Globals();
+  if (g.web_context) {
+    return g.web_context;
+  }
+  if (!g.data_manager) {
+    g.data_manager = webkit_website_data_manager_new_ephemeral();
+  }
+  g.web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT,
+                                                  "website-data-manager",
+                                                  g.data_manager, nullptr));
+  webkit_web_context_set_web_extensions_directory(
+      g.web_context, (g.exe_dir + "webext").c_str());
+  g_signal_connect(g.web_context, "initialize-web-extensions",
+                   G_CALLBACK(OnInitializeWebExtensions), nullptr);
+  g_signal_connect(g.web_context, "user-message-received",
+                   G_CALLBACK(OnContextMessage), nullptr);
+  webkit_web_context_set_cache_model(g.web_context,
+                                     WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  InstallSchemeHandlers(g.web_context);
+  return g.web_context;
+}
+
+}  // namespace cefcompat
+
+using cefcompat::BrowserGlobals;
+using cefcompat::Globals;
+
+bool CefInitialize(const CefMainArgs& args,
+                   const CefSettings& settings,
+                   CefRefPtr<CefApp> application,
+                   void* windows_sandbox_info) {
+  BrowserGlobals& g = Globals();
+  if (g.initialized) {
+    return false;
+  }
+  g.app = application;
+  g.exe_dir = cefcompat::ExecutableDirectory();
+
+  CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();
+  global->InitFromArgv(args.argc, args.argv);
+  g.command_line = global;
+  if (application) {
+    application->OnBeforeCommandLineProcessing(CefString(), global);
+  }
+  cefcompat::ConfigureLogging(settings.log_severity, global);
+
+  // One instance per data folder: a later start hands over to the first.
+  std::string root_cache = CefString(&settings.root_cache_path).ToString();
+  if (!root_cache.empty()) {
+    cefcompat::ProcessSingleton::Result result =
+        cefcompat::ProcessSingleton::Acquire(root_cache, args.argc, args.argv);
+    if (result == cefcompat::ProcessSingleton::kNotified) {
+      g.exit_code = CEF_RESULT_CODE_NORMAL_EXIT_PROCESS_NOTIFIED;
+      return false;
+    }
+    if (result == cefcompat::ProcessSingleton::kFailed) {
+      g.exit_code = CEF_RESULT_CODE_PROFILE_IN_USE;
+      return false;
+    }
+  }
+
+  if (application) {
+    cefcompat::BrowserSchemeRegistrar registrar;
+    application->OnRegisterCustomSchemes(&registrar);
+    g.process_handler = application->GetBrowserProcessHandler();
+  }
+
+  if (settings.remote_debugging_port > 0 &&
+      settings.remote_debugging_port < 65536) {
+    // WebKit's inspector server, on loopback only.
+    std::string address =
+        "127.0.0.1:" + std::to_string(settings.remote_debugging_port);
+    setenv("WEBKIT_INSPECTOR_HTTP_SERVER", address.c_str(), 1);
+    g.developer_extras = true;
+  }
+  // WebKit's media player takes only http(s) and blob URLs unless told.
+  std::string protocols = "http,https,blob";
+  for (const cefcompat::SchemeInfo& s : g.schemes) {
+    protocols += "," + s.name;
+  }
+  setenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS", protocols.c_str(), 1);
+  g.autoplay_allowed = global->GetSwitchValue("autoplay-policy").ToString() ==
+                       "no-user-gesture-required";
+
+  // GTK replaces the program's Xlib error handlers (and GDK's own handler
+  // ends the process on any untrapped error): give them back afterwards.
+  XErrorHandler error_handler = XSetErrorHandler(nullptr);
+  XSetErrorHandler(error_handler);
+  XIOErrorHandler io_error_handler = XSetIOErrorHandler(nullptr);
+  XSetIOErrorHandler(io_error_handler);
+
+  gdk_set_allowed_backends("x11");
+  int argc = args.argc;
+  char** argv = args.argv;
+  if (!gtk_init_check(&argc, &argv)) {
+    LOG(ERROR) << "Unable to open the X display";
+    g.exit_code = CEF_RESULT_CODE_KILLED;
+    cefcompat::ProcessSingleton::Release();
+    return false;
+  }
+  XSetErrorHandler(error_handler);
+  XSetIOErrorHandler(io_error_handler);
+
+  // The data folders. The cache folder defaults to the root folder.
+  std::string cache = CefString(&settings.cache_path).ToString();
+  if (cache.empty()) {
+    cache = root_cache;
+  }
+  if (!root_cache.empty() || !cache.empty()) {
+    std::string data = root_cache.empty() ? cache : root_cache;
+    g.data_manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+        "base-cache-directory", cache.c_str(), nullptr));
+  }
+  WebKitWebContext* context = cefcompat::GetWebContext();
+  webkit_web_context_set_sandbox_enabled(context,
+                                         settings.no_sandbox ? FALSE : TRUE);
+  if (!root_cache.empty()) {
+    WebKitCookieManager* cookies =
+        webkit_website_data_manager_get_cookie_manager(g.data_manager);
+    std::string cookie_file = root_cache + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+
+  g.initialized = true;
+  if (!root_cache.empty()) {
+    cefcompat::ProcessSingleton::StartListening();
+  }
+  if (g.process_handler) {
+    g.process_handler->OnContextInitialized();
+  }
+  return true;
+}
+
+int CefGetExitCode() {
+  return Globals().exit_code;
+}
+
+void CefRunMessageLoop() {
+  BrowserGlobals& g = Globals();
+  if (g.quit_requested) {
+    g.quit_requested = false;
+    return;
+  }
+  ++g.loop_depth;
+  gtk_main();
+  --g.loop_depth;
+  g.quit_requested = false;
+}
+
+void CefQuitMessageLoop() {
+  BrowserGlobals& g = Globals();
+  if (g.loop_depth > 0) {
+    gtk_main_quit();
+  } else {
+    g.quit_requested = true;
+  }
+}
+
+void CefDoMessageLoopWork() {
+  g_main_context_iteration(nullptr, FALSE);
+}
+
+void CefShutdown() {
+  BrowserGlobals& g = Globals();
+  if (!g.initialized || g.shut_down) {
+    return;
+  }
+  g.shut_down = true;
+  cefcompat::ProcessSingleton::Release();
+  // Let pending work (closing views, released references) finish.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  g.process_handler = nullptr;
+  g.app = nullptr;
+}
+
+XDisplay* cef_get_xdisplay(void) {
+  if (!Globals().initialized) {
+    return nullptr;
+  }
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) {
+    return nullptr;
+  }
+  return gdk_x11_display_get_xdisplay(display);
+}

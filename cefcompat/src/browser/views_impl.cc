@@ -1,0 +1,622 @@
+// Windows and browser views over GTK.
+
+#include "src/browser/views_impl.h"
+
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+
+#include "src/browser/browser_globals.h"
+
+namespace cefcompat {
+
+namespace {
+
+// The default delegate for popup windows that nobody else made.
+class PopupWindowDelegate : public CefWindowDelegate {
+ public:
+  explicit PopupWindowDelegate(CefRefPtr<CefBrowserView> view) : view_(view) {}
+
+  void OnWindowCreated(CefRefPtr<CefWindow> window) override {
+    window->AddChildView(view_);
+    window->Show();
+    view_->RequestFocus();
+  }
+  void OnWindowDestroyed(CefRefPtr<CefWindow> window) override {
+    view_ = nullptr;
+  }
+  bool CanClose(CefRefPtr<CefWindow> window) override {
+    CefRefPtr<CefBrowser> browser = view_ ? view_->GetBrowser() : nullptr;
+    return !browser || browser->GetHost()->TryCloseBrowser();
+  }
+  CefSize GetPreferredSize(CefRefPtr<CefView> view) override {
+    return CefSize(800, 600);
+  }
+
+ private:
+  CefRefPtr<CefBrowserView> view_;
+  IMPLEMENT_REFCOUNTING(PopupWindowDelegate);
+};
+
+GdkRectangle MonitorArea(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  GdkMonitor* monitor =
+      gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                 : gdk_display_get_primary_monitor(display);
+  if (!monitor) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  GdkRectangle area = {0, 0, 0, 0};
+  if (monitor) {
+    gdk_monitor_get_workarea(monitor, &area);
+  }
+  return area;
+}
+
+}  // namespace
+
+GdkPixbuf* ImageToPixbuf(CefRefPtr<CefImage> image);
+
+BrowserViewImpl::BrowserViewImpl(CefRefPtr<BrowserImpl> browser,
+                                 CefRefPtr<CefBrowserViewDelegate> delegate)
+    : browser_(browser),
+      widget_(GTK_WIDGET(g_object_ref(browser->web_view()))),
+      delegate_(delegate) {
+  browser_->set_browser_view(this);
+}
+
+void BrowserViewImpl::OnBrowserDestroyed() {
+  CefRefPtr<BrowserViewImpl> keep(this);
+  CefRefPtr<BrowserImpl> browser = browser_;
+  if (delegate_ && browser) {
+    delegate_->OnBrowserDestroyed(this, browser);
+  }
+}
+
+CefRefPtr<CefWindow> BrowserViewImpl::GetWindow() {
+  if (!window_ || window_->IsClosed()) {
+    return nullptr;
+  }
+  return window_;
+}
+
+void BrowserViewImpl::SetBounds(const CefRect& bounds) {
+  gtk_widget_set_size_request(widget_, bounds.width, bounds.height);
+}
+
+CefRect BrowserViewImpl::GetBounds() {
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget_, &a);
+  return CefRect(a.x, a.y, a.width, a.height);
+}
+
+CefRect BrowserViewImpl::GetBoundsInScreen() {
+  CefRect bounds = GetBounds();
+  if (window_) {
+    CefRect client = window_->GetClientAreaBoundsInScreen();
+    bounds.x += client.x;
+    bounds.y += client.y;
+  }
+  return bounds;
+}
+
+void BrowserViewImpl::SetSize(const CefSize& size) {
+  gtk_widget_set_size_request(widget_, size.width, size.height);
+}
+
+CefSize BrowserViewImpl::GetSize() {
+  CefRect b = GetBounds();
+  return CefSize(b.width, b.height);
+}
+
+void BrowserViewImpl::SetPosition(const CefPoint& position) {}
+
+CefPoint BrowserViewImpl::GetPosition() {
+  CefRect b = GetBounds();
+  return CefPoint(b.x, b.y);
+}
+
+CefSize BrowserViewImpl::GetPreferredSize() {
+  if (delegate_) {
+    CefSize size = delegate_->GetPreferredSize(this);
+    if (!size.IsEmpty()) {
+      return size;
+    }
+  }
+  return CefSize(800, 600);
+}
+
+CefRefPtr<CefBrowser> BrowserViewImpl::GetBrowser() {
+  if (!browser_ || browser_->closed()) {
+    return nullptr;
+  }
+  return browser_;
+}
+
+cef_runtime_style_t BrowserViewImpl::GetRuntimeStyle() {
+  return browser_ ? browser_->GetRuntimeStyle() : CEF_RUNTIME_STYLE_ALLOY;
+}
+
+GtkWidget* BrowserViewImpl::widget() {
+  return widget_;
+}
+
+WindowImpl::WindowImpl(CefRefPtr<CefWindowDelegate> delegate)
+    : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), delegate_(delegate) {
+  self_ref_ = this;
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(OnStateEvent),
+                   this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged),
+                   this);
+  if (delegate_) {
+    gtk_window_set_resizable(GTK_WINDOW(window_), delegate_->CanResize(this));
+    gtk_window_set_decorated(GTK_WINDOW(window_),
+                             !delegate_->IsFrameless(this));
+  }
+  CefSize size = GetPreferredSize();
+  gtk_window_set_default_size(GTK_WINDOW(window_), size.width, size.height);
+  if (delegate_) {
+    CefRect bounds = delegate_->GetInitialBounds(this);
+    if (!bounds.IsEmpty()) {
+      gtk_window_set_default_size(GTK_WINDOW(window_), bounds.width,
+                                  bounds.height);
+      gtk_window_move(GTK_WINDOW(window_), bounds.x, bounds.y);
+    }
+  }
+}
+
+WindowImpl::~WindowImpl() = default;
+
+gboolean WindowImpl::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  WindowImpl* window = static_cast<WindowImpl*>(self);
+  CefRefPtr<WindowImpl> keep(window);
+  if (window->delegate_ && !window->delegate_->CanClose(window)) {
+    return TRUE;  // the delegate keeps the window open for now
+  }
+  if (window->delegate_) {
+    window->delegate_->OnWindowClosing(window);
+  }
+  return FALSE;
+}
+
+void WindowImpl::OnDestroy(GtkWidget*, gpointer self) {
+  WindowImpl* window = static_cast<WindowImpl*>(self);
+  CefRefPtr<WindowImpl> keep(window);
+  window->closed_ = true;
+  std::vector<CefRefPtr<CefView>> children;
+  children.swap(window->children_);
+  for (auto& child : children) {
+    CefRefPtr<CefBrowserView> view = child->AsBrowserView();
+    if (view) {
+      BrowserViewImpl* impl = static_cast<BrowserViewImpl*>(view.get());
+      if (impl->browser_impl()) {
+        impl->browser_impl()->Destroy();
+      }
+      impl->set_window(nullptr);
+    }
+  }
+  if (window->delegate_) {
+    window->delegate_->OnWindowDestroyed(window);
+  }
+  window->delegate_ = nullptr;
+  window->self_ref_ = nullptr;
+}
+
+gboolean WindowImpl::OnStateEvent(GtkWidget*,
+                                  GdkEventWindowState* event,
+                                  gpointer self) {
+  WindowImpl* window = static_cast<WindowImpl*>(self);
+  window->state_ = event->new_window_state;
+  if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
+      window->delegate_) {
+    window->delegate_->OnWindowFullscreenTransition(window, true);
+  }
+  return FALSE;
+}
+
+gboolean WindowImpl::OnConfigure(GtkWidget*,
+                                 GdkEventConfigure* event,
+                                 gpointer self) {
+  WindowImpl* window = static_cast<WindowImpl*>(self);
+  if (window->delegate_) {
+    window->delegate_->OnWindowBoundsChanged(
+        window, CefRect(event->x, event->y, event->width, event->height));
+  }
+  return FALSE;
+}
+
+void WindowImpl::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
+  WindowImpl* window = static_cast<WindowImpl*>(self);
+  if (window->delegate_) {
+    window->delegate_->OnWindowActivationChanged(
+        window, gtk_window_is_active(GTK_WINDOW(window->window_)));
+  }
+}
+
+void WindowImpl::SetBounds(const CefRect& bounds) {
+  SetPosition(CefPoint(bounds.x, bounds.y));
+  SetSize(CefSize(bounds.width, bounds.height));
+}
+
+CefRect WindowImpl::GetBounds() {
+  CefPoint p = GetPosition();
+  CefSize s = GetSize();
+  return CefRect(p.x, p.y, s.width, s.height);
+}
+
+CefRect WindowImpl::GetBoundsInScreen() {
+  return GetBounds();
+}
+
+void WindowImpl::SetSize(const CefSize& size) {
+  if (closed_ || size.width <= 0 || size.height <= 0) {
+    return;
+  }
+  gtk_window_resize(GTK_WINDOW(window_), size.width, size.height);
+}
+
+CefSize WindowImpl::GetSize() {
+  int w = 0;
+  int h = 0;
+  if (!closed_) {
+    gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+  }
+  return CefSize(w, h);
+}
+
+void WindowImpl::SetPosition(const CefPoint& position) {
+  if (!closed_) {
+    gtk_window_move(GTK_WINDOW(window_), position.x, position.y);
+  }
+}
+
+CefPoint WindowImpl::GetPosition() {
+  int x = 0;
+  int y = 0;
+  if (!closed_) {
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+  }
+  return CefPoint(x, y);
+}
+
+CefSize WindowImpl::GetPreferredSize() {
+  if (delegate_) {
+    CefSize size = delegate_->GetPreferredSize(this);
+    if (!size.IsEmpty()) {
+      return size;
+    }
+  }
+  for (auto& child : children_) {
+    CefSize size = child->GetPreferredSize();
+    if (!size.IsEmpty()) {
+      return size;
+    }
+  }
+  return CefSize(800, 600);
+}
+
+void WindowImpl::AddChildView(CefRefPtr<CefView> view) {
+  AddChildViewAt(view, static_cast<int>(children_.size()));
+}
+
+void WindowImpl::AddChildViewAt(CefRefPtr<CefView> view, int index) {
+  if (!view || closed_) {
+    return;
+  }
+  CefRefPtr<CefBrowserView> browser_view = view->AsBrowserView();
+  if (!browser_view) {
+    return;
+  }
+  // A window shows one view filling it, as CEF's default fill layout does.
+  if (!children_.empty()) {
+    RemoveAllChildViews();
+  }
+  BrowserViewImpl* impl = static_cast<BrowserViewImpl*>(browser_view.get());
+  children_.push_back(view);
+  impl->set_window(this);
+  GtkWidget* widget = GTK_WIDGET(impl->browser_impl()->web_view());
+  gtk_container_add(GTK_CONTAINER(window_), widget);
+  gtk_widget_show(widget);
+}
+
+void WindowImpl::RemoveChildView(CefRefPtr<CefView> view) {
+  auto it = std::find_if(
+      children_.begin(), children_.end(),
+      [&](const CefRefPtr<CefView>& v) { return v.get() == view.get(); });
+  if (it == children_.end()) {
+    return;
+  }
+  CefRefPtr<CefBrowserView> browser_view = view->AsBrowserView();
+  if (browser_view) {
+    BrowserViewImpl* impl = static_cast<BrowserViewImpl*>(browser_view.get());
+    gtk_container_remove(GTK_CONTAINER(window_),
+                         GTK_WIDGET(impl->browser_impl()->web_view()));
+    impl->set_window(nullptr);
+  }
+  children_.erase(it);
+}
+
+void WindowImpl::RemoveAllChildViews() {
+  while (!children_.empty()) {
+    RemoveChildView(children_.back());
+  }
+}
+
+CefRefPtr<CefView> WindowImpl::GetChildViewAt(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= children_.size()) {
+    return nullptr;
+  }
+  return children_[static_cast<size_t>(index)];
+}
+
+void WindowImpl::Show() {
+  if (closed_) {
+    return;
+  }
+  if (!shown_ && delegate_) {
+    shown_ = true;
+    switch (delegate_->GetInitialShowState(this)) {
+      case CEF_SHOW_STATE_MAXIMIZED:
+        gtk_window_maximize(GTK_WINDOW(window_));
+        break;
+      case CEF_SHOW_STATE_MINIMIZED:
+        gtk_window_iconify(GTK_WINDOW(window_));
+        break;
+      case CEF_SHOW_STATE_FULLSCREEN:
+        gtk_window_fullscreen(GTK_WINDOW(window_));
+        break;
+      case CEF_SHOW_STATE_HIDDEN:
+        return;
+      default:
+        break;
+    }
+  }
+  gtk_widget_show_all(window_);
+}
+
+void WindowImpl::Hide() {
+  if (!closed_) {
+    gtk_widget_hide(window_);
+  }
+}
+
+void WindowImpl::CenterWindow(const CefSize& size) {
+  if (closed_) {
+    return;
+  }
+  SetSize(size);
+  GdkRectangle area = MonitorArea(window_);
+  int w = size.width > 0 ? size.width : GetSize().width;
+  int h = size.height > 0 ? size.height : GetSize().height;
+  gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - w) / 2,
+                  area.y + (area.height - h) / 2);
+}
+
+void WindowImpl::Close() {
+  if (closed_) {
+    return;
+  }
+  CefRefPtr<WindowImpl> keep(this);
+  if (delegate_ && !delegate_->CanClose(this)) {
+    return;
+  }
+  if (delegate_) {
+    delegate_->OnWindowClosing(this);
+  }
+  gtk_widget_destroy(window_);
+}
+
+void WindowImpl::Activate() {
+  if (!closed_) {
+    gtk_window_present(GTK_WINDOW(window_));
+  }
+}
+
+void WindowImpl::Deactivate() {}
+
+bool WindowImpl::IsActive() {
+  return !closed_ && gtk_window_is_active(GTK_WINDOW(window_));
+}
+
+void WindowImpl::BringToTop() {
+  if (!closed_ && gtk_widget_get_window(window_)) {
+    gdk_window_raise(gtk_widget_get_window(window_));
+  }
+}
+
+void WindowImpl::SetAlwaysOnTop(bool on_top) {
+  always_on_top_ = on_top;
+  if (!closed_) {
+    gtk_window_set_keep_above(GTK_WINDOW(window_), on_top);
+  }
+}
+
+void WindowImpl::Maximize() {
+  if (!closed_) {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+}
+
+void WindowImpl::Minimize() {
+  if (!closed_) {
+    gtk_window_iconify(GTK_WINDOW(window_));
+  }
+}
+
+void WindowImpl::Restore() {
+  if (closed_) {
+    return;
+  }
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  gtk_window_unmaximize(GTK_WINDOW(window_));
+  gtk_window_unfullscreen(GTK_WINDOW(window_));
+}
+
+void WindowImpl::SetFullscreen(bool fullscreen) {
+  if (closed_ || fullscreen == fullscreen_) {
+    return;
+  }
+  fullscreen_ = fullscreen;
+  if (delegate_) {
+    delegate_->OnWindowFullscreenTransition(this, false);
+  }
+  if (fullscreen) {
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+  } else {
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  }
+}
+
+bool WindowImpl::IsMaximized() {
+  return state_ & GDK_WINDOW_STATE_MAXIMIZED;
+}
+
+bool WindowImpl::IsMinimized() {
+  return state_ & GDK_WINDOW_STATE_ICONIFIED;
+}
+
+bool WindowImpl::IsFullscreen() {
+  return fullscreen_;
+}
+
+CefRefPtr<CefView> WindowImpl::GetFocusedView() {
+  for (auto& child : children_) {
+    if (child->HasFocus()) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void WindowImpl::SetTitle(const CefString& title) {
+  if (!closed_) {
+    gtk_window_set_title(GTK_WINDOW(window_), title.ToString().c_str());
+  }
+}
+
+CefString WindowImpl::GetTitle() {
+  const gchar* title =
+      closed_ ? nullptr : gtk_window_get_title(GTK_WINDOW(window_));
+  return std::string(title ? title : "");
+}
+
+void WindowImpl::SetWindowIcon(CefRefPtr<CefImage> image) {
+  window_icon_ = image;
+  UpdateIcons();
+}
+
+void WindowImpl::SetWindowAppIcon(CefRefPtr<CefImage> image) {
+  app_icon_ = image;
+  UpdateIcons();
+}
+
+void WindowImpl::UpdateIcons() {
+  if (closed_) {
+    return;
+  }
+  GList* list = nullptr;
+  for (CefRefPtr<CefImage> image : {window_icon_, app_icon_}) {
+    GdkPixbuf* pixbuf = ImageToPixbuf(image);
+    if (pixbuf) {
+      list = g_list_append(list, pixbuf);
+    }
+  }
+  gtk_window_set_icon_list(GTK_WINDOW(window_), list);
+  g_list_free_full(list, g_object_unref);
+}
+
+CefRect WindowImpl::GetClientAreaBoundsInScreen() {
+  if (closed_ || !gtk_widget_get_window(window_)) {
+    return GetBounds();
+  }
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(window_), &x, &y);
+  CefSize size = GetSize();
+  return CefRect(x, y, size.width, size.height);
+}
+
+CefWindowHandle WindowImpl::GetWindowHandle() {
+  if (closed_) {
+    return 0;
+  }
+  gtk_widget_realize(window_);
+  GdkWindow* window = gtk_widget_get_window(window_);
+  if (!window || !GDK_IS_X11_WINDOW(window)) {
+    return 0;
+  }
+  return gdk_x11_window_get_xid(window);
+}
+
+cef_runtime_style_t WindowImpl::GetRuntimeStyle() {
+  cef_runtime_style_t style = delegate_ ? delegate_->GetWindowRuntimeStyle()
+                                        : CEF_RUNTIME_STYLE_DEFAULT;
+  return style == CEF_RUNTIME_STYLE_DEFAULT ? CEF_RUNTIME_STYLE_ALLOY : style;
+}
+
+CefRefPtr<CefWindow> CreateDefaultPopupWindow(
+    CefRefPtr<BrowserViewImpl> popup_view) {
+  return CefWindow::CreateTopLevelWindow(new PopupWindowDelegate(popup_view));
+}
+
+}  // namespace cefcompat
+
+// static
+CefRefPtr<CefWindow> CefWindow::CreateTopLevelWindow(
+    CefRefPtr<CefWindowDelegate> delegate) {
+  if (!cefcompat::Globals().initialized) {
+    return nullptr;
+  }
+  CefRefPtr<cefcompat::WindowImpl> window = new cefcompat::WindowImpl(delegate);
+  if (delegate) {
+    delegate->OnWindowCreated(window);
+  }
+  return window;
+}
+
+// static
+CefRefPtr<CefBrowserView> CefBrowserView::CreateBrowserView(
+    CefRefPtr<CefClient> client,
+    const CefString& url,
+    const CefBrowserSettings& settings,
+    CefRefPtr<CefDictionaryValue> extra_info,
+    CefRefPtr<CefRequestContext> request_context,
+    CefRefPtr<CefBrowserViewDelegate> delegate) {
+  if (!cefcompat::Globals().initialized) {
+    return nullptr;
+  }
+  cef_runtime_style_t style =
+      delegate ? delegate->GetBrowserRuntimeStyle() : CEF_RUNTIME_STYLE_DEFAULT;
+  if (style == CEF_RUNTIME_STYLE_DEFAULT) {
+    style = CEF_RUNTIME_STYLE_CHROME;
+  }
+  CefRefPtr<cefcompat::BrowserImpl> browser =
+      new cefcompat::BrowserImpl(client, nullptr, false, style);
+  CefRefPtr<cefcompat::BrowserViewImpl> view =
+      new cefcompat::BrowserViewImpl(browser, delegate);
+  if (delegate) {
+    delegate->OnBrowserCreated(view, browser);
+  }
+  browser->NotifyCreated();
+  std::string target = url;
+  if (!target.empty()) {
+    browser->LoadMainFrame(target);
+  }
+  return view;
+}
+
+// static
+CefRefPtr<CefBrowserView> CefBrowserView::GetForBrowser(
+    CefRefPtr<CefBrowser> browser) {
+  if (!browser) {
+    return nullptr;
+  }
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  cefcompat::BrowserImpl* impl =
+      static_cast<cefcompat::BrowserImpl*>(host.get());
+  return impl ? impl->browser_view() : nullptr;
+}

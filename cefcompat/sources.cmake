@@ -10,6 +10,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/request_impl.cc
   src/browser/resource_job.cc
   src/browser/scheme_host.cc
+  src/browser/v8_browser_side.cc
   src/browser/views_impl.cc
 )
 set(CEFCOMPAT_RENDERER_SOURCES

@@ -113,8 +113,7 @@ int main(int argc, char* argv[]) {
   if (command_line->HasSwitch("type"))
     child_app = new WrapperRendererApp();
 
-  const int child_exit_code =
-      CefExecuteProcess(main_args, child_app, nullptr);
+  const int child_exit_code = CefExecuteProcess(main_args, child_app, nullptr);
   child_app = nullptr;
   if (child_exit_code >= 0)
     return child_exit_code;

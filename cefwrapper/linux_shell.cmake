@@ -56,6 +56,12 @@ else()
   # --- CEF 131 binary distribution ---------------------------------------------
   # As in CEF's own samples: its cmake module, its wrapper library, libcef.so
   # and its resources beside the program.
+  # A distribution holds Debug/ and Release/ binaries only.
+  if(NOT CMAKE_BUILD_TYPE MATCHES "^(Debug|Release)$")
+    message(FATAL_ERROR
+      "With CEF_ROOT, set -DCMAKE_BUILD_TYPE=Release (or Debug) to pick the "
+      "distribution's binaries")
+  endif()
   list(APPEND CMAKE_MODULE_PATH "${CEF_ROOT}/cmake")
   find_package(CEF REQUIRED)
   if(NOT TARGET libcef_dll_wrapper)

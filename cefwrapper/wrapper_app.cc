@@ -120,8 +120,7 @@ void WrapperApp::OnContextInitialized() {
 }
 
 void WrapperApp::ApplyWindowSettings(CefRefPtr<WrapperHandler> handler) {
-  window_->CenterWindow(
-      CefSize(config_->window_width, config_->window_height));
+  window_->CenterWindow(CefSize(config_->window_width, config_->window_height));
   if (!config_->window_title.empty())
     window_->SetTitle(config_->window_title);
   if (config_->start_up_fullscreen)

@@ -89,7 +89,8 @@ void WrapperApp::SendJsonToPage(const nlohmann::json& message) {
   std::string text;
   try {
     // Compact, raw UTF-8, strict about invalid UTF-8.
-    text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    text =
+        message.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
   } catch (const std::exception&) {
     // A component id that is not UTF-8 can't be written as JSON; the answer
     // is dropped rather than sent malformed.

@@ -137,8 +137,8 @@ void WrapperHandler::OnLoadError(CefRefPtr<CefBrowser> browser,
   // nothing; Chrome style shows its own page.
   if (errorCode == ERR_ABORTED || !is_alloy_style_)
     return;
-  frame->LoadURL(GetErrorPageUrl(failedUrl.ToString(), errorText.ToString(),
-                                 errorCode));
+  frame->LoadURL(
+      GetErrorPageUrl(failedUrl.ToString(), errorText.ToString(), errorCode));
 }
 
 bool WrapperHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,

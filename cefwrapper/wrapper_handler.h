@@ -47,19 +47,20 @@ class WrapperHandler : public CefClient,
                      const CefString& title) override;
 
   // CefLifeSpanHandler methods:
-  bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
-                     CefRefPtr<CefFrame> frame,
-                     int popup_id,
-                     const CefString& target_url,
-                     const CefString& target_frame_name,
-                     CefLifeSpanHandler::WindowOpenDisposition target_disposition,
-                     bool user_gesture,
-                     const CefPopupFeatures& popupFeatures,
-                     CefWindowInfo& windowInfo,
-                     CefRefPtr<CefClient>& client,
-                     CefBrowserSettings& settings,
-                     CefRefPtr<CefDictionaryValue>& extra_info,
-                     bool* no_javascript_access) override;
+  bool OnBeforePopup(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefFrame> frame,
+      int popup_id,
+      const CefString& target_url,
+      const CefString& target_frame_name,
+      CefLifeSpanHandler::WindowOpenDisposition target_disposition,
+      bool user_gesture,
+      const CefPopupFeatures& popupFeatures,
+      CefWindowInfo& windowInfo,
+      CefRefPtr<CefClient>& client,
+      CefBrowserSettings& settings,
+      CefRefPtr<CefDictionaryValue>& extra_info,
+      bool* no_javascript_access) override;
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   bool DoClose(CefRefPtr<CefBrowser> browser) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
@@ -80,8 +81,7 @@ class WrapperHandler : public CefClient,
 
   // X11 window properties (wrapper_handler_linux.cc). They use no handler
   // state. UI thread.
-  void SetX11WindowTitle(CefRefPtr<CefBrowser> browser,
-                         const CefString& title);
+  void SetX11WindowTitle(CefRefPtr<CefBrowser> browser, const CefString& title);
   void SetX11WindowClass(CefRefPtr<CefBrowser> browser,
                          const std::string& name,
                          const std::string& id);

@@ -26,8 +26,7 @@ class DeliverPendingTask : public CefTask {
 
 }  // namespace
 
-WrapperV8Handler::WrapperV8Handler(CefRefPtr<CefFrame> frame)
-    : frame_(frame) {}
+WrapperV8Handler::WrapperV8Handler(CefRefPtr<CefFrame> frame) : frame_(frame) {}
 
 bool WrapperV8Handler::Execute(const CefString& name,
                                CefRefPtr<CefV8Value> object,
@@ -89,8 +88,7 @@ void WrapperV8Handler::AdoptPendingTexts(std::deque<std::string> texts) {
   for (auto it = texts.rbegin(); it != texts.rend(); ++it)
     pending_texts_.push_front(std::move(*it));
   if (callback_ && !pending_texts_.empty() && !delivery_posted_) {
-    delivery_posted_ =
-        CefPostTask(TID_RENDERER, new DeliverPendingTask(this));
+    delivery_posted_ = CefPostTask(TID_RENDERER, new DeliverPendingTask(this));
   }
 }
 

@@ -52,8 +52,7 @@ uint64_t ReadFileAt(int fd, void* data_out, uint64_t size, uint64_t position) {
 
 }  // namespace
 
-AppResourceHandler::AppResourceHandler(CefRefPtr<WrapperApp> app)
-    : app_(app) {}
+AppResourceHandler::AppResourceHandler(CefRefPtr<WrapperApp> app) : app_(app) {}
 
 AppResourceHandler::~AppResourceHandler() {
   if (www_file_)
@@ -182,8 +181,8 @@ bool AppResourceHandler::ReadResponse(void* data_out,
   const uint64_t end = range_start_ + length_;
   if (read_position_ >= end || bytes_to_read <= 0)
     return false;
-  const uint64_t wanted = std::min<uint64_t>(end - read_position_,
-                                             static_cast<uint64_t>(bytes_to_read));
+  const uint64_t wanted = std::min<uint64_t>(
+      end - read_position_, static_cast<uint64_t>(bytes_to_read));
   const uint64_t n = ReadAt(data_out, wanted, read_position_);
   // Nothing came although the response isn't complete (the file shrank, an
   // I/O error, a folder): end the response rather than leave CEF waiting.

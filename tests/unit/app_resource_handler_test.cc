@@ -71,11 +71,9 @@ class AppResourceHandlerTest : public testing::Test {
       fdir += DirectoryEntry(name, blob.size(), content.size());
       blob += content;
     }
-    WriteFile(dir_.path() + "assets.dat", BundleBytes()
-                                              .Header()
-                                              .Chunk("blob", blob)
-                                              .Chunk("fdir", fdir)
-                                              .bytes());
+    WriteFile(
+        dir_.path() + "assets.dat",
+        BundleBytes().Header().Chunk("blob", blob).Chunk("fdir", fdir).bytes());
     app_ = new WrapperApp(dir_.path(), dir_.path() + "data/", &config_);
   }
 

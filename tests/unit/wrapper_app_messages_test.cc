@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "cefwrapper/extensions/wrapper_extension.h"
@@ -23,8 +24,8 @@ class WrapperAppMessagesTest : public testing::Test {
  protected:
   // |extensions|: fixture extension names (ext_a, ...) and the file names to
   // copy them to, beside the program.
-  void StartApp(const std::vector<std::pair<std::string, std::string>>&
-                    extensions = {}) {
+  void StartApp(
+      const std::vector<std::pair<std::string, std::string>>& extensions = {}) {
     for (const auto& [fixture, name] : extensions) {
       WriteFile(dir_.path() + name,
                 ReadFile(std::string(FIXTURE_DIR) + "/" + fixture + ".so"));
@@ -81,14 +82,15 @@ class WrapperAppMessagesTest : public testing::Test {
 
 TEST_F(WrapperAppMessagesTest, TextsThatAreNotJsonAreReportedWithTheText) {
   StartApp();
-  const std::string texts[] = {"", "{", "{\"type\":\"wrapper-init\"} x",
+  const std::string texts[] = {"",
+                               "{",
+                               "{\"type\":\"wrapper-init\"} x",
                                "{\"type\":\"wrapper-init\"} // c",
                                "/* c */ {\"type\":\"wrapper-init\"}",
                                std::string("{\"a\":\"\0\"}", 10)};
   for (const std::string& text : texts) {
     EXPECT_EQ(HandleAndCaptureStderr(text),
-              "Error: received invalid message from JavaScript: " + text +
-                  "\n")
+              "Error: received invalid message from JavaScript: " + text + "\n")
         << text;
   }
   EXPECT_TRUE(frame_->sent.empty());
@@ -172,18 +174,17 @@ TEST_F(WrapperAppMessagesTest, WrapperInitIsAnsweredWithTheExactText) {
   const std::string answer =
       "{\"registeredComponentIds\":[],\"type\":\"wrapper-init-response\"}";
   EXPECT_EQ(SentTexts(), (std::vector<std::string>{answer, answer}));
-  EXPECT_EQ(frame_->targets, (std::vector<CefProcessId>{PID_RENDERER,
-                                                        PID_RENDERER}));
+  EXPECT_EQ(frame_->targets,
+            (std::vector<CefProcessId>{PID_RENDERER, PID_RENDERER}));
 }
 
 TEST_F(WrapperAppMessagesTest, WrapperInitListsComponentIdsInByteOrder) {
-  StartApp({{"ext_c", "c.ext.so"}, {"ext_a", "a.ext.so"},
-            {"ext_b", "b.ext.so"}});
+  StartApp(
+      {{"ext_c", "c.ext.so"}, {"ext_a", "a.ext.so"}, {"ext_b", "b.ext.so"}});
   app_->HandlePageMessage("{\"type\":\"wrapper-init\"}");
-  EXPECT_EQ(SentTexts(),
-            std::vector<std::string>{
-                "{\"registeredComponentIds\":[\"a\",\"b\",\"c\"],"
-                "\"type\":\"wrapper-init-response\"}"});
+  EXPECT_EQ(SentTexts(), std::vector<std::string>{
+                             "{\"registeredComponentIds\":[\"a\",\"b\",\"c\"],"
+                             "\"type\":\"wrapper-init-response\"}"});
 }
 
 TEST_F(WrapperAppMessagesTest, ExtensionTextsAreCompactOrderedAndRawUtf8) {
@@ -197,11 +198,12 @@ TEST_F(WrapperAppMessagesTest, ExtensionTextsAreCompactOrderedAndRawUtf8) {
       {"i", {Number, 42.0, nullptr}},
   };
   host->SendMessage("reply", 4, params, 7.0);
-  EXPECT_EQ(SentTexts(),
-            std::vector<std::string>{
-                "{\"asyncId\":7.0,\"componentId\":\"a\",\"messageId\":"
-                "\"reply\",\"params\":{\"i\":42.0,\"n\":3.5,\"ok\":true,"
-                "\"s\":\"gr\xC3\xBC\xC3\x9F\"},\"type\":\"extension-message\"}"});
+  EXPECT_EQ(
+      SentTexts(),
+      std::vector<std::string>{
+          "{\"asyncId\":7.0,\"componentId\":\"a\",\"messageId\":"
+          "\"reply\",\"params\":{\"i\":42.0,\"n\":3.5,\"ok\":true,"
+          "\"s\":\"gr\xC3\xBC\xC3\x9F\"},\"type\":\"extension-message\"}"});
 }
 
 TEST_F(WrapperAppMessagesTest, TextsBeforeTheBrowserExistsAreKeptInOrder) {
@@ -217,11 +219,10 @@ TEST_F(WrapperAppMessagesTest, TextsBeforeTheBrowserExistsAreKeptInOrder) {
   app_->FlushPendingPageTexts();
   SendToPage("{\"n\":2}");
   EXPECT_EQ(SentTexts(),
-            (std::vector<std::string>{
-                "{\"n\":1}",
-                "{\"registeredComponentIds\":[\"a\"],"
-                "\"type\":\"wrapper-init-response\"}",
-                "{\"n\":2}"}));
+            (std::vector<std::string>{"{\"n\":1}",
+                                      "{\"registeredComponentIds\":[\"a\"],"
+                                      "\"type\":\"wrapper-init-response\"}",
+                                      "{\"n\":2}"}));
 
   // A second flush sends nothing twice.
   app_->FlushPendingPageTexts();
@@ -230,13 +231,18 @@ TEST_F(WrapperAppMessagesTest, TextsBeforeTheBrowserExistsAreKeptInOrder) {
 
 TEST_F(WrapperAppMessagesTest, TextsFromAnotherThreadReachThePage) {
   StartApp();
-  // Without a running CEF the text can't be posted to the UI thread yet; it
-  // must be kept and sent from the UI thread, never from the caller's.
   std::thread sender([] { SendToPage("{\"from\":\"thread\"}"); });
   sender.join();
+  // Never sent on the caller's thread: it waits for the UI thread.
   EXPECT_TRUE(frame_->sent.empty());
+
+  // This build runs UI-thread tasks on the GLib main context; let it work.
+  for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
   app_->FlushPendingPageTexts();
   EXPECT_EQ(SentTexts(), std::vector<std::string>{"{\"from\":\"thread\"}"});
+  EXPECT_EQ(frame_->send_threads,
+            std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST_F(WrapperAppMessagesTest, TextsAfterShutdownBeganAreDropped) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,10 +67,12 @@ class FakeFrame : public StubCefFrame {
     sent.emplace_back(message->GetName().ToString(),
                       args->GetString(0).ToString());
     targets.push_back(target_process);
+    send_threads.push_back(std::this_thread::get_id());
   }
 
   std::vector<std::pair<std::string, std::string>> sent;
   std::vector<CefProcessId> targets;
+  std::vector<std::thread::id> send_threads;
   std::vector<std::string> loaded_urls;
 
  private:

@@ -148,9 +148,13 @@ TEST_F(WrapperHandlerTest, NewWindowsAndTabsGoToXdgOpenAsOneArgument) {
   const std::string log = dir_.path() + "xdg-open.log";
   WriteFile(bin + "xdg-open",
             "#!/bin/sh\n"
-            "echo \"argc=$#\" >> '" + log + "'\n"
-            "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log + "'; done\n"
-            "exit 3\n");
+            "echo \"argc=$#\" >> '" +
+                log +
+                "'\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+                log +
+                "'; done\n"
+                "exit 3\n");
   ASSERT_EQ(chmod((bin + "xdg-open").c_str(), 0755), 0);
   const char* old_path = getenv("PATH");
   const std::string saved_path = old_path ? old_path : "";
@@ -206,10 +210,11 @@ TEST_F(WrapperHandlerTest, PageTextsReachTheDispatcher) {
   CefRefPtr<CefProcessMessage> message =
       CefProcessMessage::Create("received_message_from_js");
   message->GetArgumentList()->SetString(
-      0, "{\"type\":\"set-window-size\",\"windowWidth\":320,"
-         "\"windowHeight\":200}");
-  EXPECT_TRUE(handler_->OnProcessMessageReceived(browser_, frame_,
-                                                 PID_RENDERER, message));
+      0,
+      "{\"type\":\"set-window-size\",\"windowWidth\":320,"
+      "\"windowHeight\":200}");
+  EXPECT_TRUE(handler_->OnProcessMessageReceived(browser_, frame_, PID_RENDERER,
+                                                 message));
   EXPECT_EQ(window_->calls, std::vector<std::string>{"SetSize 320x200"});
 
   // No argument reads as the empty text, which is not JSON.
@@ -222,8 +227,8 @@ TEST_F(WrapperHandlerTest, PageTextsReachTheDispatcher) {
 
   CefRefPtr<CefProcessMessage> other = CefProcessMessage::Create("other");
   other->GetArgumentList()->SetString(0, "{\"type\":\"wrapper-init\"}");
-  EXPECT_FALSE(
-      handler_->OnProcessMessageReceived(browser_, frame_, PID_RENDERER, other));
+  EXPECT_FALSE(handler_->OnProcessMessageReceived(browser_, frame_,
+                                                  PID_RENDERER, other));
   EXPECT_TRUE(frame_->sent.empty());
 }
 
@@ -249,8 +254,8 @@ TEST_F(WrapperHandlerTest, PermissionsAreGrantedWithoutAPrompt) {
 
   CefRefPtr<FakePermissionPromptCallback> prompt(
       new FakePermissionPromptCallback());
-  EXPECT_TRUE(permissions->OnShowPermissionPrompt(browser_, 7,
-                                                  "app://localhost", 1, prompt));
+  EXPECT_TRUE(permissions->OnShowPermissionPrompt(
+      browser_, 7, "app://localhost", 1, prompt));
   EXPECT_EQ(prompt->results, std::vector<cef_permission_request_result_t>{
                                  CEF_PERMISSION_RESULT_ACCEPT});
 }

@@ -333,14 +333,19 @@ class App:
 
     # The window.
 
+    def windows(self, x):
+        """The program's visible top-level windows (those with a class)."""
+        result = subprocess.run(
+            ["xdotool", "search", "--all", "--pid", str(self.proc.pid),
+             "--onlyvisible", "--name", ""],
+            env=x.env(), capture_output=True, text=True, timeout=10)
+        return [int(w) for w in result.stdout.split()
+                if raw_property(x, int(w), "WM_CLASS")[0]]
+
     def window_id(self, x, timeout=START_TIMEOUT):
         def find():
-            result = subprocess.run(
-                ["xdotool", "search", "--all", "--pid", str(self.proc.pid),
-                 "--onlyvisible", "--name", ""],
-                env=x.env(), capture_output=True, text=True, timeout=10)
-            ids = result.stdout.split()
-            return int(ids[0]) if ids else None
+            ids = self.windows(x)
+            return ids[0] if ids else None
         return wait_until(find, timeout, "the window to appear")
 
     def close_window(self, x):

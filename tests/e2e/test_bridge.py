@@ -40,6 +40,12 @@ class BridgeTest(ShellTestCase):
                       env={"RECORDER_SEND_ON_READY": "1"})
         cls.app.start(cls.x)
         cls.app.wait_loaded()
+        # The page registers its callback late on purpose; let the messages
+        # kept for it arrive before the checks begin.
+        deadline = time.time() + 10
+        while time.time() < deadline and len(
+                [t for t in cls.app.host_texts() if '"from-' in t]) < 6:
+            time.sleep(0.1)
 
     @classmethod
     def tearDownClass(cls):
@@ -196,7 +202,8 @@ class BridgeTest(ShellTestCase):
                     return hostTexts.slice();"""
                     % json.dumps(json.dumps(ext_message(ext, command,
                                                         params))))
-                self.assertEqual(texts, [expected])
+                self.assertEqual([t for t in texts if '"from-' not in t],
+                                 [expected])
 
     def test_shared_values_are_one_table_for_all_extensions(self):
         def get(ext, name):
@@ -321,10 +328,7 @@ class BridgeTest(ShellTestCase):
         got = wait_until(calls, 15, "three xdg-open calls")
         self.assertEqual(sorted(got), sorted([u] for u in urls))
         # No second window was opened.
-        windows = self.x.run(["xdotool", "search", "--onlyvisible", "--pid",
-                              str(self.app.proc.pid), "--name", ""],
-                             check=False).split()
-        self.assertEqual(len(windows), 1)
+        self.assertEqual(len(self.app.windows(self.x)), 1)
         # A main-frame navigation away from the app is cancelled.
         self.app.js("location.href = 'https://example.com/';")
         time.sleep(1.5)

@@ -21,7 +21,7 @@ class LifecycleTest(ShellTestCase):
 
     def test_second_start_activates_the_first_and_close_ends_with_0(self):
         app = self.make_app(PACKAGE, www={"index.html": page()},
-                            extensions=("c", "a", "b"))
+                            extensions=("recorder", "a", "b"))
         first = app.start(self.x)
         app.wait_loaded()
         window = app.window_id(self.x)
@@ -67,7 +67,7 @@ class LifecycleTest(ShellTestCase):
         calls = [(r["ext"], r["call"]) for r in app.records()
                  if r["pid"] == first.pid and r["call"] != "message"]
         order = [ext for ext, call in calls if call == "init"]
-        self.assertEqual(sorted(order), ["a", "b", "c"])
+        self.assertEqual(sorted(order), ["a", "b", "recorder"])
         self.assertEqual(calls[-3:], [(e, "destroy") for e in order])
         self.assertEqual([c for c in calls if c[1] == "destroy"],
                          [(e, "destroy") for e in order])

@@ -25,8 +25,23 @@ def pixel(path, px, py):
                           "-depth", "8", "txt:-"], capture_output=True,
                          text=True, timeout=30, check=True).stdout
     # "0,0: (0,128,255)  #0080FF  srgb(0,128,255)"
-    hex_part = [w for w in out.split() if w.startswith("#")][0]
+    hex_part = [w for w in out.split()
+                if w.startswith("#") and len(w) in (7, 9)][0]
     return tuple(int(hex_part[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def wait_pixel(test, name, px, py, colour):
+    """Screenshots until the pixel shows colour (the page paints a moment
+    after it has loaded or after the window changed size)."""
+    deadline = time.time() + 10
+    while True:
+        shot = test.screenshot(name)
+        seen = pixel(shot, px, py)
+        if seen == colour or time.time() > deadline:
+            test.assertEqual(seen, colour, "pixel %d,%d of %s" % (px, py,
+                                                                   shot))
+            return
+        time.sleep(0.5)
 
 
 def send_js(message):
@@ -76,8 +91,8 @@ class WindowTest(ShellTestCase):
         # The page has no title of its own, so the configured one stays.
         self.assertEqual(raw_property(self.x, self.window, "_NET_WM_NAME"),
                          ("UTF8_STRING", CONFIGURED_TITLE.encode()))
-        shot = self.screenshot("window-start")
-        self.assertEqual(pixel(shot, x + w // 2, y + h // 2), (0, 128, 255))
+        wait_pixel(self, "window-start", x + w // 2, y + h // 2,
+                   (0, 128, 255))
 
     def test_2_page_title_reaches_net_wm_name_as_utf8(self):
         for title in ("\u00dcn\u00efcode \u2713 \u7a97\u53e3", "plain"):
@@ -164,8 +179,8 @@ class FullscreenTest(ShellTestCase):
         app.wait_loaded()
         window = app.window_id(self.x)
         self.wait_state(window, True, "fullscreen at start")
-        shot = self.screenshot("fullscreen-start")
-        self.assertEqual(pixel(shot, 5, 5), (0, 128, 255))
+        wait_pixel(self, "fullscreen-start", self.x.size[0] - 20,
+                   self.x.size[1] - 5, (0, 128, 255))
         steps = [
             ({"type": "set-fullscreen", "fullscreen": False}, False),
             ({"type": "set-fullscreen", "fullscreen": True}, True),

@@ -3,6 +3,8 @@
 #
 #   scripts/run-sample.sh [--no-deps] [--exit-when-ready]
 #
+# BUILD_DIR chooses another build folder (default: build/).
+#
 # Installs missing Debian packages (scripts/install-deps.sh), configures and
 # builds into build/, installs the program into build/sample-app/ (where the
 # build has staged package.json, www/ and example.ext.so) and starts it.
@@ -13,7 +15,7 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-build="$repo/build"
+build="${BUILD_DIR:-$repo/build}"
 app_dir="$build/sample-app"
 timeout_seconds="${SAMPLE_TIMEOUT:-90}"
 install_deps=1

@@ -3,7 +3,8 @@
 //   e2e_xtool close WINDOW        asks WINDOW to close (WM_DELETE_WINDOW), as
 //                                 a window manager's close button does
 //   e2e_xtool prop WINDOW NAME    prints the property's type name and its
-//                                 bytes in hex ("UTF8_STRING 54c3a9")
+//                                 bytes in hex ("UTF8_STRING 54c3a9"; 32-bit
+//                                 items as 4 bytes each, low byte first)
 //   e2e_xtool active              prints the root's _NET_ACTIVE_WINDOW
 // WINDOW is a decimal or 0x-prefixed id. Uses $DISPLAY.
 #include <X11/Xatom.h>
@@ -43,11 +44,20 @@ int PrintProperty(Display* display, Window window, const char* name) {
   char* type_name = XGetAtomName(display, type);
   printf("%s ", type_name);
   XFree(type_name);
-  const unsigned long bytes =
-      format == 8 ? count
-                  : count * (format == 16 ? sizeof(short) : sizeof(long));
-  for (unsigned long i = 0; i < bytes; ++i)
-    printf("%02x", data[i]);
+  if (format == 32) {
+    // Xlib hands 32-bit items over as longs; print each as 4 bytes, low
+    // byte first, whatever the width of long.
+    const long* items = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      const unsigned long item = static_cast<unsigned long>(items[i]);
+      for (int b = 0; b < 4; ++b)
+        printf("%02lx", (item >> (8 * b)) & 0xff);
+    }
+  } else {
+    const unsigned long bytes = format == 8 ? count : count * 2;
+    for (unsigned long i = 0; i < bytes; ++i)
+      printf("%02x", data[i]);
+  }
   printf("\n");
   XFree(data);
   return 0;

@@ -135,3 +135,40 @@ class BundleMessageTest(ShellTestCase):
         errors = [l for l in app.stderr().splitlines(True)
                   if l.startswith("Error: ")]
         self.assertEqual(errors, [BUNDLE_ERROR])
+
+
+def listeners(port):
+    """Local addresses listening on a TCP port, from /proc/net/tcp{,6}."""
+    found = []
+    for name in ("/proc/net/tcp", "/proc/net/tcp6"):
+        if not os.path.exists(name):
+            continue
+        with open(name) as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                address, port_hex = fields[1].rsplit(":", 1)
+                if int(port_hex, 16) == port and fields[3] == "0A":
+                    found.append(address)
+    return found
+
+
+class DevtoolsPortTest(ShellTestCase):
+    """The debugging port 9222: loopback only, and closed when disabled."""
+
+    def test_debugging_port_follows_enable_devtools(self):
+        loopback4 = "0100007F"
+        for enabled in (None, True, False):
+            with self.subTest(enable_devtools=enabled):
+                package = dict(GOOD)
+                if enabled is not None:
+                    package["enable-devtools"] = enabled
+                app = self.make_app(package, www={"index.html": page()})
+                app.start(self.x)
+                app.wait_loaded()
+                addresses = listeners(9222)
+                app.close_window(self.x)
+                self.assertEqual(app.wait_exit(), 0)
+                if enabled is False:
+                    self.assertEqual(addresses, [])
+                else:
+                    self.assertEqual(addresses, [loopback4])

@@ -18,10 +18,14 @@ COLOURED = page(head="<style>html,body{margin:0;height:100%;"
                 "background:rgb(0,128,255)}</style>")
 
 
-def pixel(path, px, py):
-    convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") \
+def convert_tool():
+    # ImageMagick's own, ahead of any other program of that name on PATH.
+    return "/usr/bin/convert" if os.path.exists("/usr/bin/convert") \
         else "convert"
-    out = subprocess.run([convert, path, "-crop", "1x1+%d+%d" % (px, py),
+
+
+def pixel(path, px, py):
+    out = subprocess.run([convert_tool(), path, "-crop", "1x1+%d+%d" % (px, py),
                           "-depth", "8", "txt:-"], capture_output=True,
                          text=True, timeout=30, check=True).stdout
     # "0,0: (0,128,255)  #0080FF  srgb(0,128,255)"
@@ -59,9 +63,16 @@ class WindowTest(ShellTestCase):
         cls.class_root = tempfile.mkdtemp(prefix="e2e-window-")
         from harness import App
         cls.app = App(cls.class_root, {
-            "name": NAME, "id": ID,
+            "name": NAME, "id": ID, "app-icon": "icons/app.png",
             "window": {"title": CONFIGURED_TITLE, "width": 640,
-                       "height": 360}}, www={"index.html": COLOURED})
+                       "height": 360, "window-icon": "icons/window.png"}},
+            www={"index.html": COLOURED})
+        os.makedirs(os.path.join(cls.app.dir, "icons"))
+        for name, size, colour in (("app", 48, "green"), ("window", 24, "red")):
+            subprocess.run([convert_tool(), "-size", "%dx%d" % (size, size),
+                            "xc:" + colour, os.path.join(cls.app.dir, "icons",
+                                                         name + ".png")],
+                           check=True, timeout=30)
         cls.app.start(cls.x)
         cls.app.wait_loaded()
         cls.window = cls.app.window_id(cls.x)
@@ -93,6 +104,20 @@ class WindowTest(ShellTestCase):
                          ("UTF8_STRING", CONFIGURED_TITLE.encode()))
         wait_pixel(self, "window-start", x + w // 2, y + h // 2,
                    (0, 128, 255))
+
+    def test_1_window_and_app_icons_are_set(self):
+        type_name, data = raw_property(self.x, self.window, "_NET_WM_ICON")
+        self.assertEqual(type_name, "CARDINAL")
+        # 32-bit items: width, height, pixels, then the next icon.
+        items = [int.from_bytes(data[i:i + 4], "little")
+                 for i in range(0, len(data), 4)]
+        sizes = []
+        while len(items) >= 2:
+            w, h = items[0], items[1]
+            sizes.append((w, h))
+            items = items[2 + w * h:]
+        self.assertIn((24, 24), sizes)
+        self.assertIn((48, 48), sizes)
 
     def test_2_page_title_reaches_net_wm_name_as_utf8(self):
         for title in ("\u00dcn\u00efcode \u2713 \u7a97\u53e3", "plain"):

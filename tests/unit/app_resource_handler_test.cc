@@ -3,6 +3,7 @@
 // ranges, ReadResponse until false).
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,18 +276,37 @@ TEST_F(AppResourceHandlerTest, AReadThatYieldsNothingEndsTheResponse) {
   EXPECT_EQ(read, 0);
 }
 
-TEST_F(AppResourceHandlerTest, AnUnreadableFileGetsTheServerErrorPage) {
+TEST_F(AppResourceHandlerTest, AFileThatCantBeOpenedGetsTheServerErrorPage) {
+  // No descriptor left for the process: fopen fails with EMFILE (24), also
+  // for root.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int next_fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(next_fd, 0);
+  close(next_fd);
+  struct rlimit tight = saved;
+  tight.rlim_cur = next_fd;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  Served served = Serve("app://localhost/data.bin", "bytes=0-1");
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+  EXPECT_EQ(served.status, 500);
+  EXPECT_EQ(served.status_text, "Internal Server Error");
+  EXPECT_EQ(served.mime_type, "text/html");
+  EXPECT_EQ(served.headers.count("Content-Range"), 0u);
+  EXPECT_EQ(served.body,
+            "<h1>500 Internal Server Error</h1><p>Sorry, something went "
+            "wrong. (errno: 24)</p>");
+
+  // Without read permission (root reads regardless).
   const std::string path = dir_.path() + "www/locked.txt";
   WriteFile(path, "locked");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  if (geteuid() == 0)
-    GTEST_SKIP() << "root reads files without permission";
-  Served served = Serve("app://localhost/locked.txt", "bytes=0-1");
-  EXPECT_EQ(served.status, 500);
-  EXPECT_EQ(served.status_text, "Internal Server Error");
-  EXPECT_EQ(served.body,
-            "<h1>500 Internal Server Error</h1><p>Sorry, something went "
-            "wrong. (errno: 13)</p>");
+  if (geteuid() != 0) {
+    EXPECT_EQ(Serve("app://localhost/locked.txt").body,
+              "<h1>500 Internal Server Error</h1><p>Sorry, something went "
+              "wrong. (errno: 13)</p>");
+  }
 }
 
 TEST_F(AppResourceHandlerTest, FilesBeyondFourGibibytesAreServedWhole) {

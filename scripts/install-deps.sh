@@ -15,6 +15,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   # end-to-end tests: virtual display and window inspection
   xvfb xauth xdotool x11-utils imagemagick
+  # cefcompat tests: their driver script
+  python3
   # end-to-end tests: window manager for fullscreen and activation; sample app font
   openbox fonts-dejavu-core
 )

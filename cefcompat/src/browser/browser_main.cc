@@ -170,10 +170,19 @@ bool CefInitialize(const CefMainArgs& args,
 
   // GTK replaces the program's Xlib error handlers (and GDK's own handler
   // ends the process on any untrapped error): give them back afterwards.
+  // Only handlers of the program's own are given back, not Xlib's default
+  // (which would end the process on errors that GDK expects to trap).
   XErrorHandler error_handler = XSetErrorHandler(nullptr);
-  XSetErrorHandler(error_handler);
+  XErrorHandler default_error_handler = XSetErrorHandler(error_handler);
+  if (error_handler == default_error_handler) {
+    error_handler = nullptr;
+  }
   XIOErrorHandler io_error_handler = XSetIOErrorHandler(nullptr);
-  XSetIOErrorHandler(io_error_handler);
+  XIOErrorHandler default_io_error_handler =
+      XSetIOErrorHandler(io_error_handler);
+  if (io_error_handler == default_io_error_handler) {
+    io_error_handler = nullptr;
+  }
 
   gdk_set_allowed_backends("x11");
   int argc = args.argc;
@@ -184,8 +193,12 @@ bool CefInitialize(const CefMainArgs& args,
     cefcompat::ProcessSingleton::Release();
     return false;
   }
-  XSetErrorHandler(error_handler);
-  XSetIOErrorHandler(io_error_handler);
+  if (error_handler) {
+    XSetErrorHandler(error_handler);
+  }
+  if (io_error_handler) {
+    XSetIOErrorHandler(io_error_handler);
+  }
 
   // The data folders. The cache folder defaults to the root folder.
   std::string cache = CefString(&settings.cache_path).ToString();

@@ -464,10 +464,42 @@ void WindowImpl::SetFullscreen(bool fullscreen) {
   if (delegate_) {
     delegate_->OnWindowFullscreenTransition(this, false);
   }
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  bool wm_fullscreen =
+      GDK_IS_X11_SCREEN(screen) &&
+      gdk_x11_screen_supports_net_wm_hint(
+          screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+  if (wm_fullscreen) {
+    if (fullscreen) {
+      gtk_window_fullscreen(GTK_WINDOW(window_));
+    } else {
+      gtk_window_unfullscreen(GTK_WINDOW(window_));
+    }
+    return;
+  }
+  // No window manager that does fullscreen (a bare X server): cover the
+  // monitor ourselves and restore the earlier bounds afterwards.
   if (fullscreen) {
-    gtk_window_fullscreen(GTK_WINDOW(window_));
+    saved_bounds_ = GetBounds();
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    GdkMonitor* monitor =
+        gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                   : gdk_display_get_primary_monitor(display);
+    GdkRectangle area = {0, 0, 0, 0};
+    if (monitor) {
+      gdk_monitor_get_geometry(monitor, &area);
+    }
+    gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+    gtk_window_move(GTK_WINDOW(window_), area.x, area.y);
+    gtk_window_resize(GTK_WINDOW(window_), area.width, area.height);
   } else {
-    gtk_window_unfullscreen(GTK_WINDOW(window_));
+    gtk_window_set_decorated(GTK_WINDOW(window_),
+                             !delegate_ || !delegate_->IsFrameless(this));
+    SetBounds(saved_bounds_);
+  }
+  if (delegate_) {
+    delegate_->OnWindowFullscreenTransition(this, true);
   }
 }
 

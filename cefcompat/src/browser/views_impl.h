@@ -201,6 +201,7 @@ class WindowImpl : public ViewBase<CefWindow> {
   bool shown_ = false;
   bool always_on_top_ = false;
   bool fullscreen_ = false;
+  CefRect saved_bounds_;  // bounds before an emulated fullscreen
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
 
   IMPLEMENT_REFCOUNTING(WindowImpl);

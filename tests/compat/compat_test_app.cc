@@ -1,0 +1,354 @@
+// A small CEF program for cefcompat's own tests. It serves test://app/
+// from memory, bridges page messages, and prints what happens on standard
+// output ("page: ...", "applied ...", lifecycle events) for the test driver.
+//
+// Switches: --page=NAME (start page), --commands=a;b;c (window commands run
+// one per second once the page says "ready"), --root=DIR (data folder).
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "include/cef_app.h"
+#include "include/cef_parser.h"
+#include "include/views/cef_browser_view.h"
+#include "include/views/cef_window.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "include/wrapper/cef_helpers.h"
+#include "tests/compat/compat_test_pages.h"
+
+namespace {
+
+void Print(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+CefRefPtr<CefWindow> g_window;
+
+// Serves one resource, honouring a single "bytes=a-b" range. "slow.bin"
+// answers through callbacks run on another thread.
+class TestResourceHandler : public CefResourceHandler {
+ public:
+  bool ProcessRequest(CefRefPtr<CefRequest> request,
+                      CefRefPtr<CefCallback> callback) override {
+    std::string url = request->GetURL();
+    std::string path = url.substr(std::string("test://app/").size());
+    slow_ = path == "slow.bin";
+    if (!FindTestResource(path, &body_, &mime_)) {
+      status_ = 404;
+      body_ = "not found: " + path;
+      mime_ = "text/plain";
+    }
+    end_ = body_.size();
+    std::string range = request->GetHeaderByName("Range");
+    if (status_ == 200 && range.compare(0, 6, "bytes=") == 0) {
+      size_t first = std::strtoul(range.c_str() + 6, nullptr, 10);
+      size_t dash = range.find('-');
+      size_t last = std::strtoul(range.c_str() + dash + 1, nullptr, 10);
+      if (first <= last && last < body_.size()) {
+        status_ = 206;
+        content_range_ = "bytes " + std::to_string(first) + "-" +
+                         std::to_string(last) + "/" +
+                         std::to_string(body_.size());
+        end_ = last + 1;
+      }
+    }
+    if (slow_) {
+      CefPostDelayedTask(
+          TID_FILE_USER_VISIBLE,
+          base::BindOnce([](CefRefPtr<CefCallback> c) { c->Continue(); },
+                         callback),
+          50);
+    } else {
+      callback->Continue();
+    }
+    return true;
+  }
+
+  void GetResponseHeaders(CefRefPtr<CefResponse> response,
+                          int64_t& response_length,
+                          CefString& redirectUrl) override {
+    response->SetMimeType(mime_);
+    if (mime_ == "text/html") {
+      response->SetCharset("utf-8");
+    }
+    response->SetStatus(status_);
+    response->SetStatusText(status_ == 404 ? "Not Found" : "OK");
+    response->SetHeaderByName("Cache-Control", "no-store", true);
+    if (!content_range_.empty()) {
+      response->SetHeaderByName("Content-Range", content_range_, true);
+    }
+    size_t start = status_ == 206 ? end_ - (end_ - RangeStart()) : 0;
+    response_length = static_cast<int64_t>(end_ - start);
+  }
+
+  bool Skip(int64_t bytes_to_skip,
+            int64_t& bytes_skipped,
+            CefRefPtr<CefResourceSkipCallback> callback) override {
+    skipped_ += static_cast<size_t>(bytes_to_skip);
+    position_ += static_cast<size_t>(bytes_to_skip);
+    bytes_skipped = bytes_to_skip;
+    return true;
+  }
+
+  bool ReadResponse(void* data_out,
+                    int bytes_to_read,
+                    int& bytes_read,
+                    CefRefPtr<CefCallback> callback) override {
+    bytes_read = 0;
+    if (position_ >= end_) {
+      return false;
+    }
+    if (slow_ && !delayed_) {
+      // Every other piece comes later, from another thread.
+      delayed_ = true;
+      CefPostTask(
+          TID_FILE_USER_VISIBLE,
+          base::BindOnce([](CefRefPtr<CefCallback> c) { c->Continue(); },
+                         callback));
+      return true;
+    }
+    delayed_ = false;
+    size_t n = std::min(end_ - position_, static_cast<size_t>(bytes_to_read));
+    memcpy(data_out, body_.data() + position_, n);
+    position_ += n;
+    bytes_read = static_cast<int>(n);
+    return true;
+  }
+
+  void Cancel() override {}
+
+ private:
+  size_t RangeStart() const {
+    return std::strtoul(content_range_.c_str() + 6, nullptr, 10);
+  }
+
+  int status_ = 200;
+  std::string body_;
+  std::string mime_;
+  std::string content_range_;
+  size_t end_ = 0;
+  size_t position_ = 0;
+  size_t skipped_ = 0;
+  bool slow_ = false;
+  bool delayed_ = false;
+  IMPLEMENT_REFCOUNTING(TestResourceHandler);
+};
+
+class TestSchemeFactory : public CefSchemeHandlerFactory {
+ public:
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser,
+                                       CefRefPtr<CefFrame> frame,
+                                       const CefString& scheme_name,
+                                       CefRefPtr<CefRequest> request) override {
+    return new TestResourceHandler();
+  }
+  IMPLEMENT_REFCOUNTING(TestSchemeFactory);
+};
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  std::string part;
+  while (std::getline(stream, part, sep)) {
+    if (!part.empty()) {
+      parts.push_back(part);
+    }
+  }
+  return parts;
+}
+
+void ApplyCommand(const std::string& command) {
+  if (!g_window) {
+    return;
+  }
+  if (command.compare(0, 4, "pos:") == 0) {
+    auto xy = Split(command.substr(4), ',');
+    g_window->SetPosition(
+        CefPoint(std::atoi(xy[0].c_str()), std::atoi(xy[1].c_str())));
+  } else if (command.compare(0, 5, "size:") == 0) {
+    auto wh = Split(command.substr(5), ',');
+    g_window->SetSize(
+        CefSize(std::atoi(wh[0].c_str()), std::atoi(wh[1].c_str())));
+  } else if (command == "fullscreen") {
+    g_window->SetFullscreen(true);
+  } else if (command == "close") {
+    g_window->Close();
+  }
+  Print("applied " + command);
+}
+
+class TestClient : public CefClient,
+                   public CefLifeSpanHandler,
+                   public CefDisplayHandler {
+ public:
+  explicit TestClient(std::vector<std::string> commands)
+      : commands_(commands) {}
+
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+
+  void OnTitleChange(CefRefPtr<CefBrowser> browser,
+                     const CefString& title) override {
+    CefRefPtr<CefBrowserView> view = CefBrowserView::GetForBrowser(browser);
+    if (view && view->GetWindow()) {
+      view->GetWindow()->SetTitle(title);
+    }
+  }
+
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
+    browser_ = browser;
+    Print("after created");
+  }
+
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
+    Print("before close");
+    browser_ = nullptr;
+    CefQuitMessageLoop();
+  }
+
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefRefPtr<CefFrame> frame,
+                                CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override {
+    if (message->GetName() != "to_browser") {
+      return false;
+    }
+    std::string text = message->GetArgumentList()->GetString(0);
+    Print("page: " + text);
+    if (text == "ready") {
+      int64_t delay = 500;
+      for (const std::string& command : commands_) {
+        CefPostDelayedTask(TID_UI, base::BindOnce(&ApplyCommand, command),
+                           delay);
+        delay += 1000;
+      }
+    }
+    CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("to_page");
+    reply->GetArgumentList()->SetString(0, "echo:" + text);
+    frame->SendProcessMessage(PID_RENDERER, reply);
+    return true;
+  }
+
+ private:
+  std::vector<std::string> commands_;
+  CefRefPtr<CefBrowser> browser_;
+  IMPLEMENT_REFCOUNTING(TestClient);
+};
+
+class TestWindowDelegate : public CefWindowDelegate {
+ public:
+  explicit TestWindowDelegate(CefRefPtr<CefBrowserView> view) : view_(view) {}
+
+  void OnWindowCreated(CefRefPtr<CefWindow> window) override {
+    window->AddChildView(view_);
+    window->Show();
+    view_->RequestFocus();
+  }
+  void OnWindowDestroyed(CefRefPtr<CefWindow> window) override {
+    Print("window destroyed");
+    view_ = nullptr;
+  }
+  bool CanClose(CefRefPtr<CefWindow> window) override {
+    CefRefPtr<CefBrowser> browser = view_ ? view_->GetBrowser() : nullptr;
+    bool can = !browser || browser->GetHost()->TryCloseBrowser();
+    Print(std::string("can close ") + (can ? "yes" : "no"));
+    return can;
+  }
+  CefSize GetPreferredSize(CefRefPtr<CefView> view) override {
+    return CefSize(800, 600);
+  }
+  cef_runtime_style_t GetWindowRuntimeStyle() override {
+    return CEF_RUNTIME_STYLE_ALLOY;
+  }
+
+ private:
+  CefRefPtr<CefBrowserView> view_;
+  IMPLEMENT_REFCOUNTING(TestWindowDelegate);
+};
+
+class TestViewDelegate : public CefBrowserViewDelegate {
+ public:
+  cef_runtime_style_t GetBrowserRuntimeStyle() override {
+    return CEF_RUNTIME_STYLE_ALLOY;
+  }
+  IMPLEMENT_REFCOUNTING(TestViewDelegate);
+};
+
+class TestApp : public CefApp, public CefBrowserProcessHandler {
+ public:
+  TestApp(std::string page, std::vector<std::string> commands)
+      : page_(page), commands_(commands) {}
+
+  void OnRegisterCustomSchemes(
+      CefRawPtr<CefSchemeRegistrar> registrar) override {
+    registrar->AddCustomScheme("test", CEF_SCHEME_OPTION_STANDARD |
+                                           CEF_SCHEME_OPTION_SECURE |
+                                           CEF_SCHEME_OPTION_FETCH_ENABLED);
+  }
+  CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override {
+    return this;
+  }
+
+  void OnContextInitialized() override {
+    CEF_REQUIRE_UI_THREAD();
+    CefRegisterSchemeHandlerFactory("test", "app", new TestSchemeFactory());
+    CefRefPtr<CefBrowserView> view = CefBrowserView::CreateBrowserView(
+        new TestClient(commands_), "test://app/" + page_, CefBrowserSettings(),
+        nullptr, nullptr, new TestViewDelegate());
+    g_window = CefWindow::CreateTopLevelWindow(new TestWindowDelegate(view));
+    g_window->CenterWindow(CefSize(640, 400));
+    Print("context initialized");
+  }
+
+  bool OnAlreadyRunningAppRelaunch(
+      CefRefPtr<CefCommandLine> command_line,
+      const CefString& current_directory) override {
+    Print(
+        "relaunch switch=" + command_line->GetSwitchValue("marker").ToString() +
+        " cwd=" + current_directory.ToString());
+    return true;
+  }
+
+ private:
+  std::string page_;
+  std::vector<std::string> commands_;
+  IMPLEMENT_REFCOUNTING(TestApp);
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  CefMainArgs main_args(argc, argv);
+  int exit_code = CefExecuteProcess(main_args, nullptr, nullptr);
+  if (exit_code >= 0) {
+    return exit_code;
+  }
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
+  command_line->InitFromArgv(argc, argv);
+  std::string page = command_line->GetSwitchValue("page");
+  std::vector<std::string> commands =
+      Split(command_line->GetSwitchValue("commands"), ';');
+
+  CefSettings settings;
+  settings.no_sandbox = true;
+  std::string root = command_line->GetSwitchValue("root");
+  if (!root.empty()) {
+    CefString(&settings.root_cache_path) = root;
+    CefString(&settings.cache_path) = root + "/cache";
+  }
+  CefRefPtr<TestApp> app =
+      new TestApp(page.empty() ? "fetch.html" : page, commands);
+  if (!CefInitialize(main_args, settings, app, nullptr)) {
+    Print("initialize failed");
+    return CefGetExitCode();
+  }
+  CefRunMessageLoop();
+  Print("loop ended");
+  g_window = nullptr;
+  CefShutdown();
+  return 0;
+}

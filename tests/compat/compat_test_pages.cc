@@ -1,0 +1,82 @@
+// Test resources. Pages report through compat_send(text), which the
+// browser side prints as "page: <text>" on standard output.
+
+#include "tests/compat/compat_test_pages.h"
+
+namespace {
+
+const char kFetchPage[] = R"(<html><head><title>fetch</title></head><body>
+<script>
+async function report(label, url, headers) {
+  try {
+    const r = await fetch(url, {headers: headers || {}});
+    const b = new Uint8Array(await r.arrayBuffer());
+    compat_send(label + ' status=' + r.status + ' type=' +
+      r.headers.get('content-type') + ' range=' +
+      r.headers.get('content-range') + ' cache=' +
+      r.headers.get('cache-control') + ' len=' + b.length + ' first=' +
+      (b.length ? b[0] : -1) + ' last=' + (b.length ? b[b.length - 1] : -1));
+  } catch (e) { compat_send(label + ' error=' + e); }
+}
+(async () => {
+  await report('full', 'test://app/data.bin');
+  await report('range', 'test://app/data.bin', {Range: 'bytes=100-199'});
+  await report('missing', 'test://app/missing.txt');
+  await report('slow', 'test://app/slow.bin');
+  compat_send('done');
+})();
+</script></body></html>)";
+
+const char kBridgePage[] = R"(<html><head><title>bridge</title></head><body>
+<iframe src="test://app/frame.html"></iframe>
+<script>
+compat_set_callback(function (text) {
+  compat_send('callback ' + text);
+  if (text === 'echo:second') compat_send('done');
+});
+compat_send('hello');
+compat_send('second');
+compat_send('types ' + typeof compat_send + ' ' +
+            compat_set_callback('not a function'));
+</script></body></html>)";
+
+const char kFramePage[] = R"(<html><body><script>
+parent.compat_send('iframe sees ' + typeof window.compat_send);
+</script></body></html>)";
+
+const char kWindowPage[] = R"(<html><head><title>Window Title ✓</title></head>
+<body><script>
+compat_set_callback(function (text) { compat_send('ack ' + text); });
+compat_send('ready');
+</script></body></html>)";
+
+const char kClosePage[] = R"(<html><head><title>close</title></head><body>
+<script>compat_send('ready');</script></body></html>)";
+
+}  // namespace
+
+bool FindTestResource(const std::string& path,
+                      std::string* body,
+                      std::string* mime) {
+  *mime = "text/html";
+  if (path == "fetch.html") {
+    *body = kFetchPage;
+  } else if (path == "bridge.html") {
+    *body = kBridgePage;
+  } else if (path == "frame.html") {
+    *body = kFramePage;
+  } else if (path == "window.html") {
+    *body = kWindowPage;
+  } else if (path == "close.html") {
+    *body = kClosePage;
+  } else if (path == "data.bin" || path == "slow.bin") {
+    *mime = "application/octet-stream";
+    body->resize(1000);
+    for (size_t i = 0; i < body->size(); ++i) {
+      (*body)[i] = static_cast<char>(i % 251);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""End-to-end tests of cefcompat with its own test program under Xvfb.
+
+Usage: compat_tests.py PROGRAM CASE. Each run starts its own X server on a
+free display, runs the program, reads its standard output and looks at its
+window with xprop/xdotool.
+"""
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+class Xvfb:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24",
+             "-nolisten", "tcp"], pass_fds=[w], stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            self.display = ":" + f.readline().strip()
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class App:
+    def __init__(self, program, display, args, cwd=None):
+        env = dict(os.environ, DISPLAY=display)
+        self.proc = subprocess.Popen([program] + args, env=env, cwd=cwd,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._pump, daemon=True).start()
+
+    def _pump(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def wait_for(self, predicate, timeout=30):
+        end = time.time() + timeout
+        for line in self.seen:
+            if predicate(line):
+                return line
+        while time.time() < end:
+            try:
+                line = self.lines.get(timeout=0.2)
+            except queue.Empty:
+                continue
+            self.seen.append(line)
+            if predicate(line):
+                return line
+        raise AssertionError("timed out; output so far:\n" +
+                             "\n".join(self.seen))
+
+    def wait_line(self, text, timeout=30):
+        return self.wait_for(lambda l: l == text, timeout)
+
+    def wait_prefix(self, prefix, timeout=30):
+        return self.wait_for(lambda l: l.startswith(prefix), timeout)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(timeout=10)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def x(display, *args):
+    env = dict(os.environ, DISPLAY=display, LC_ALL="C.UTF-8")
+    return subprocess.run(list(args), env=env,
+                          capture_output=True, text=True).stdout
+
+
+def find_window(display, name, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        ids = x(display, "xdotool", "search", "--name", name).split()
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    raise AssertionError("no window named " + name)
+
+
+def geometry(display, wid):
+    out = x(display, "xdotool", "getwindowgeometry", "--shell", wid)
+    values = dict(l.split("=") for l in out.split() if "=" in l)
+    return {k: int(v) for k, v in values.items() if k != "SCREEN"}
+
+
+def case_fetch(program, display):
+    app = App(program, display, ["--page=fetch.html"])
+    try:
+        app.wait_line("page: done")
+        full = app.wait_prefix("page: full ")
+        check("status=200" in full and "len=1000" in full and
+              "type=application/octet-stream" in full and
+              "cache=no-store" in full and "first=0 " in full and
+              "last=246" in full, full)
+        rng = app.wait_prefix("page: range ")
+        # bytes 100..199 of a file whose byte i is i % 251.
+        check("status=206" in rng and "range=bytes 100-199/1000" in rng and
+              "len=100" in rng and "first=100 " in rng and "last=199" in rng,
+              rng)
+        missing = app.wait_prefix("page: missing ")
+        check("status=404" in missing and "type=text/plain" in missing and
+              "len=22" in missing, missing)
+        slow = app.wait_prefix("page: slow ")
+        check("status=200" in slow and "len=1000" in slow and
+              "last=246" in slow, slow)
+    finally:
+        app.stop()
+
+
+def case_bridge(program, display):
+    app = App(program, display, ["--page=bridge.html"])
+    try:
+        app.wait_line("page: done")
+        app.wait_line("page: hello")
+        app.wait_line("page: callback echo:hello")
+        app.wait_line("page: callback echo:second")
+        types = app.wait_prefix("page: types ")
+        check(types == "page: types function false", types)
+        # The iframe's script reports through its parent: it has no function.
+        app.wait_line("page: iframe sees undefined")
+    finally:
+        app.stop()
+
+
+def case_window(program, display):
+    app = App(program, display,
+              ["--page=window.html",
+               "--commands=pos:40,50;size:500,300;fullscreen"])
+    try:
+        app.wait_line("page: ready")
+        wid = find_window(display, "Window Title")
+        # The title's UTF-8 bytes, exactly.
+        name = x(display, "xprop", "-id", wid, "-f", "_NET_WM_NAME", "8x",
+                 "_NET_WM_NAME")
+        expected = ", ".join("0x%x" % b for b in "Window Title ✓".encode())
+        check(name.strip().endswith("= " + expected), name)
+        g = geometry(display, wid)
+        check(g["WIDTH"] == 640 and g["HEIGHT"] == 400, g)
+        check(g["X"] == (1280 - 640) // 2 and g["Y"] == (800 - 400) // 2, g)
+        app.wait_line("applied pos:40,50")
+        time.sleep(0.5)
+        g = geometry(display, wid)
+        check(g["X"] == 40 and g["Y"] == 50, g)
+        app.wait_line("applied size:500,300")
+        time.sleep(0.5)
+        g = geometry(display, wid)
+        check(g["WIDTH"] == 500 and g["HEIGHT"] == 300, g)
+        app.wait_line("applied fullscreen")
+        time.sleep(1)
+        g = geometry(display, wid)
+        check(g["WIDTH"] == 1280 and g["HEIGHT"] == 800, g)
+    finally:
+        app.stop()
+
+
+def case_close(program, display):
+    app = App(program, display, ["--page=close.html", "--commands=close"])
+    try:
+        app.wait_line("page: ready")
+        app.wait_line("applied close")
+        # The first CanClose asks the page; the window closes afterwards.
+        app.wait_line("can close no")
+        app.wait_line("can close yes")
+        app.wait_line("before close")
+        app.wait_line("window destroyed")
+        app.wait_line("loop ended")
+        check(app.proc.wait(timeout=20) == 0, "exit code")
+        order = [l for l in app.seen if l in
+                 ("before close", "window destroyed", "loop ended")]
+        check(order == ["before close", "window destroyed", "loop ended"],
+              order)
+    finally:
+        app.stop()
+
+
+def case_relaunch(program, display):
+    root = tempfile.mkdtemp(prefix="compat-root-")
+    try:
+        # A killed instance leaves its lock and socket file behind.
+        stale = App(program, display, ["--page=close.html", "--root=" + root])
+        stale.wait_line("page: ready")
+        stale.proc.kill()
+        stale.stop()
+        first = App(program, display, ["--page=close.html", "--root=" + root])
+        try:
+            first.wait_line("page: ready")
+            cwd = tempfile.mkdtemp(prefix="compat-cwd-")
+            second = App(program, display,
+                         ["--root=" + root, "--marker=two"], cwd=cwd)
+            code = second.proc.wait(timeout=30)
+            second.stop()
+            check(code == 24, "second start exit code %d" % code)
+            check("initialize failed" in second.seen or
+                  second.wait_line("initialize failed", 5), second.seen)
+            first.wait_line("relaunch switch=two cwd=" + cwd)
+            shutil.rmtree(cwd, ignore_errors=True)
+        finally:
+            first.stop()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    xvfb = Xvfb()
+    try:
+        globals()["case_" + case](program, xvfb.display)
+    finally:
+        xvfb.stop()
+    print("ok", case)
+
+
+if __name__ == "__main__":
+    main()

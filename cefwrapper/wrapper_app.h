@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -84,6 +85,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   void SendMessageToPageOnUiThread(const std::string& text);
   static void SendProcessMessage(CefRefPtr<CefFrame> frame,
                                  const std::string& text);
+  // Keeps a text for the main frame; the oldest go beyond the limit.
+  void KeepPageText(const std::string& text);
 
   // Directory of assets.dat; read-only while requests are served.
   AssetBundle asset_bundle_;
@@ -106,8 +109,11 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   // Texts that arrived before the main frame existed, in arrival order.
   // Guarded because texts from other threads land here while CEF isn't
   // running yet.
+  // At most kMaxKeptPageTexts; a page that never appears can't make it grow
+  // without bound.
+  static constexpr size_t kMaxKeptPageTexts = 10000;
   std::mutex pending_lock_;
-  std::vector<std::string> pending_page_texts_;
+  std::deque<std::string> pending_page_texts_;
 
   IMPLEMENT_REFCOUNTING(WrapperApp);
 };

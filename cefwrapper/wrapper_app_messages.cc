@@ -111,8 +111,7 @@ void WrapperApp::SendMessageToPage(const std::string& text) {
   if (CefPostTask(TID_UI, new PageTextTask(this, text)))
     return;
   // CEF isn't running (yet): keep the text for the flush after start-up.
-  std::lock_guard<std::mutex> lock(pending_lock_);
-  pending_page_texts_.push_back(text);
+  KeepPageText(text);
 }
 
 void WrapperApp::SendMessageToPageOnUiThread(const std::string& text) {
@@ -121,8 +120,7 @@ void WrapperApp::SendMessageToPageOnUiThread(const std::string& text) {
   CefRefPtr<CefFrame> frame = GetMainFrame();
   if (!frame) {
     // No browser yet: keep the text until the main frame exists.
-    std::lock_guard<std::mutex> lock(pending_lock_);
-    pending_page_texts_.push_back(text);
+    KeepPageText(text);
     return;
   }
   FlushPendingPageTexts();
@@ -135,13 +133,20 @@ void WrapperApp::FlushPendingPageTexts() {
   CefRefPtr<CefFrame> frame = GetMainFrame();
   if (!frame)
     return;
-  std::vector<std::string> texts;
+  std::deque<std::string> texts;
   {
     std::lock_guard<std::mutex> lock(pending_lock_);
     texts.swap(pending_page_texts_);
   }
   for (const std::string& text : texts)
     SendProcessMessage(frame, text);
+}
+
+void WrapperApp::KeepPageText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(pending_lock_);
+  pending_page_texts_.push_back(text);
+  if (pending_page_texts_.size() > kMaxKeptPageTexts)
+    pending_page_texts_.pop_front();
 }
 
 CefRefPtr<CefFrame> WrapperApp::GetMainFrame() const {

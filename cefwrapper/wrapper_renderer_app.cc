@@ -44,7 +44,15 @@ void WrapperRendererApp::OnContextReleased(CefRefPtr<CefBrowser> browser,
   for (auto& text : pending_texts_)
     undelivered.push_back(std::move(text));
   pending_texts_ = std::move(undelivered);
+  while (pending_texts_.size() > kMaxKeptTexts)
+    pending_texts_.pop_front();
   v8_handler_ = nullptr;
+}
+
+void WrapperRendererApp::KeepText(std::string text) {
+  pending_texts_.push_back(std::move(text));
+  if (pending_texts_.size() > kMaxKeptTexts)
+    pending_texts_.pop_front();
 }
 
 bool WrapperRendererApp::OnProcessMessageReceived(
@@ -61,6 +69,6 @@ bool WrapperRendererApp::OnProcessMessageReceived(
   if (v8_handler_)
     v8_handler_->DeliverToPage(text);
   else
-    pending_texts_.push_back(std::move(text));
+    KeepText(std::move(text));
   return true;
 }

@@ -39,8 +39,11 @@ class WrapperRendererApp : public CefApp, public CefRenderProcessHandler {
   // The current main frame's handler; null before the first main-frame
   // context and after one has been released.
   CefRefPtr<WrapperV8Handler> v8_handler_;
+  void KeepText(std::string text);
+
   // Host texts that arrived while there was no handler, oldest first; the
-  // next handler takes them.
+  // next handler takes them. At most kMaxKeptTexts (the oldest go).
+  static constexpr size_t kMaxKeptTexts = 10000;
   std::deque<std::string> pending_texts_;
 
   IMPLEMENT_REFCOUNTING(WrapperRendererApp);

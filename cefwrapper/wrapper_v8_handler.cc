@@ -70,6 +70,8 @@ void WrapperV8Handler::DeliverToPage(const std::string& text) {
   // Keep the order: nothing overtakes texts that are still waiting.
   if (!callback_ || !pending_texts_.empty()) {
     pending_texts_.push_back(text);
+    if (pending_texts_.size() > kMaxKeptTexts)
+      pending_texts_.pop_front();
     return;
   }
   CallCallback(text);

@@ -45,7 +45,10 @@ class WrapperV8Handler : public CefV8Handler {
   CefRefPtr<CefFrame> frame_;
   CefRefPtr<CefV8Value> callback_;
   CefRefPtr<CefV8Context> context_;
-  // Host texts waiting for a callback, oldest first.
+  // Host texts waiting for a callback, oldest first; at most
+  // kMaxKeptTexts (the oldest go), so a page that never registers can't make
+  // it grow without bound.
+  static constexpr size_t kMaxKeptTexts = 10000;
   std::deque<std::string> pending_texts_;
   bool delivery_posted_ = false;
 

@@ -229,6 +229,21 @@ TEST_F(WrapperAppMessagesTest, TextsBeforeTheBrowserExistsAreKeptInOrder) {
   EXPECT_EQ(frame_->sent.size(), 3u);
 }
 
+TEST_F(WrapperAppMessagesTest, KeptTextsAreBoundedDroppingTheOldest) {
+  StartApp();
+  CefRefPtr<CefBrowser> browser = view_->browser;
+  view_->browser = nullptr;
+  const int kSent = 10002;
+  for (int i = 0; i < kSent; ++i)
+    SendToPage(std::to_string(i).c_str());
+  view_->browser = browser;
+  app_->FlushPendingPageTexts();
+  const std::vector<std::string> texts = SentTexts();
+  ASSERT_EQ(texts.size(), 10000u);
+  EXPECT_EQ(texts.front(), "2");
+  EXPECT_EQ(texts.back(), std::to_string(kSent - 1));
+}
+
 TEST_F(WrapperAppMessagesTest, TextsFromAnotherThreadReachThePage) {
   StartApp();
   std::thread sender([] { SendToPage("{\"from\":\"thread\"}"); });

@@ -5,8 +5,10 @@
 // Switches: --page=NAME (start page), --commands=a;b;c (window commands run
 // one per second once the page says "ready"), --root=DIR (data folder).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +29,22 @@ void Print(const std::string& line) {
 }
 
 CefRefPtr<CefWindow> g_window;
+std::string g_media_dir;  // --media-dir: files served under media/
+
+bool ReadFile(const std::string& path, std::string* body) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    return false;
+  }
+  char buf[65536];
+  size_t n;
+  body->clear();
+  while ((n = std::fread(buf, 1, sizeof(buf), file)) > 0) {
+    body->append(buf, n);
+  }
+  std::fclose(file);
+  return true;
+}
 
 // Serves one resource, honouring a single "bytes=a-b" range. "slow.bin"
 // answers through callbacks run on another thread.
@@ -37,7 +55,9 @@ class TestResourceHandler : public CefResourceHandler {
     std::string url = request->GetURL();
     std::string path = url.substr(std::string("test://app/").size());
     slow_ = path == "slow.bin";
-    if (!FindTestResource(path, &body_, &mime_)) {
+    if (path.compare(0, 6, "media/") == 0 && ReadMediaFile(path.substr(6))) {
+      mime_ = "video/ogg";
+    } else if (!FindTestResource(path, &body_, &mime_)) {
       status_ = 404;
       body_ = "not found: " + path;
       mime_ = "text/plain";
@@ -122,6 +142,11 @@ class TestResourceHandler : public CefResourceHandler {
   void Cancel() override {}
 
  private:
+  bool ReadMediaFile(const std::string& name) {
+    return !g_media_dir.empty() && name.find('/') == std::string::npos &&
+           ReadFile(g_media_dir + "/" + name, &body_);
+  }
+
   size_t RangeStart() const {
     return std::strtoul(content_range_.c_str() + 6, nullptr, 10);
   }
@@ -330,6 +355,7 @@ int main(int argc, char* argv[]) {
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
   command_line->InitFromArgv(argc, argv);
   std::string page = command_line->GetSwitchValue("page");
+  g_media_dir = command_line->GetSwitchValue("media-dir").ToString();
   std::vector<std::string> commands =
       Split(command_line->GetSwitchValue("commands"), ';');
 

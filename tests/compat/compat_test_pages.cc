@@ -50,6 +50,26 @@ compat_set_callback(function (text) { compat_send('ack ' + text); });
 compat_send('ready');
 </script></body></html>)";
 
+const char kMediaPage[] = R"(<html><head><title>media</title></head><body>
+<video id="v" muted src="test://app/media/clip.ogv"></video>
+<script>
+compat_send('start');
+const v = document.getElementById('v');
+let seeked = false;
+v.addEventListener('error', () => compat_send('media error ' +
+  (v.error ? v.error.code : '?')));
+v.addEventListener('loadedmetadata', () =>
+  compat_send('metadata duration=' + v.duration.toFixed(1)));
+v.addEventListener('playing', () => {
+  compat_send('playing');
+  if (!seeked) { seeked = true; v.currentTime = 2.0; }
+});
+v.addEventListener('seeked', () =>
+  compat_send('seeked at=' + v.currentTime.toFixed(1)));
+v.addEventListener('ended', () => compat_send('ended'));
+v.play().catch(e => compat_send('play rejected ' + e));
+</script></body></html>)";
+
 const char kClosePage[] = R"(<html><head><title>close</title></head><body>
 <script>compat_send('ready');</script></body></html>)";
 
@@ -67,6 +87,8 @@ bool FindTestResource(const std::string& path,
     *body = kFramePage;
   } else if (path == "window.html") {
     *body = kWindowPage;
+  } else if (path == "media.html") {
+    *body = kMediaPage;
   } else if (path == "close.html") {
     *body = kClosePage;
   } else if (path == "data.bin" || path == "slow.bin") {

@@ -216,6 +216,30 @@ def case_relaunch(program, display):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def case_media(program, display):
+    media = tempfile.mkdtemp(prefix="compat-media-")
+    try:
+        # A 5-second clip, made for this run.
+        subprocess.run(
+            ["gst-launch-1.0", "-q", "videotestsrc", "num-buffers=150", "!",
+             "video/x-raw,width=160,height=120,framerate=30/1", "!",
+             "theoraenc", "!", "oggmux", "!", "filesink",
+             "location=" + os.path.join(media, "clip.ogv")], check=True)
+        app = App(program, display,
+                  ["--page=media.html", "--media-dir=" + media])
+        try:
+            app.wait_line("page: metadata duration=5.0")
+            app.wait_line("page: playing")
+            app.wait_line("page: seeked at=2.0")
+            app.wait_line("page: ended")
+            errors = [l for l in app.seen if "media error" in l]
+            check(not errors, errors)
+        finally:
+            app.stop()
+    finally:
+        shutil.rmtree(media, ignore_errors=True)
+
+
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     xvfb = Xvfb()

@@ -223,6 +223,7 @@ bool CefInitialize(const CefMainArgs& args,
   }
 
   g.initialized = true;
+  cefcompat::SetTaskPostingEnabled(true);
   if (!root_cache.empty()) {
     cefcompat::ProcessSingleton::StartListening();
   }
@@ -267,6 +268,7 @@ void CefShutdown() {
     return;
   }
   g.shut_down = true;
+  cefcompat::SetTaskPostingEnabled(false);
   cefcompat::ProcessSingleton::Release();
   // Let pending work (closing views, released references) finish.
   while (g_main_context_iteration(nullptr, FALSE)) {

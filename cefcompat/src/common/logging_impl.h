@@ -19,6 +19,10 @@ void ConfigureLogging(cef_log_severity_t severity,
 void SetLogLevels(int min_level, int vlog_level);
 int GetVlogLevelValue();
 
+// Tasks are accepted between start-up and shutdown of the process side
+// (CefInitialize .. CefShutdown; the web-process module's start), as in CEF.
+void SetTaskPostingEnabled(bool enabled);
+
 }  // namespace cefcompat
 
 #endif  // CEFCOMPAT_SRC_COMMON_LOGGING_IMPL_H_

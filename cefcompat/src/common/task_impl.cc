@@ -8,8 +8,11 @@
 
 #include <glib.h>
 
+#include <atomic>
+
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "src/common/logging_impl.h"
 
 namespace {
 
@@ -56,8 +59,10 @@ void ReleaseTask(gpointer data) {
   static_cast<CefTask*>(data)->Release();
 }
 
+std::atomic<bool> g_accepting_tasks{false};
+
 bool Post(CefThreadId id, CefRefPtr<CefTask> task, int64_t delay_ms) {
-  if (!task) {
+  if (!task || !g_accepting_tasks) {
     return false;
   }
   GMainContext* context = nullptr;
@@ -125,6 +130,14 @@ class TaskRunnerImpl : public CefTaskRunner {
 };
 
 }  // namespace
+
+namespace cefcompat {
+
+void SetTaskPostingEnabled(bool enabled) {
+  g_accepting_tasks = enabled;
+}
+
+}  // namespace cefcompat
 
 bool CefCurrentlyOn(CefThreadId threadId) {
   if (IsMainThreadId(threadId)) {

@@ -55,6 +55,7 @@ void RenderProcess::Start(WebKitWebExtension* extension,
     }
   }
   g_render_process = new RenderProcess(extension, app);
+  SetTaskPostingEnabled(true);
 
   if (app) {
     RendererSchemeRegistrar registrar;

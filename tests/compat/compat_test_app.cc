@@ -208,6 +208,7 @@ void ApplyCommand(const std::string& command) {
 
 class TestClient : public CefClient,
                    public CefLifeSpanHandler,
+                   public CefLoadHandler,
                    public CefDisplayHandler {
  public:
   explicit TestClient(std::vector<std::string> commands)
@@ -215,6 +216,20 @@ class TestClient : public CefClient,
 
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+
+  void OnLoadError(CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame,
+                   ErrorCode errorCode,
+                   const CefString& errorText,
+                   const CefString& failedUrl) override {
+    Print(std::string("load error ") + (frame->IsMain() ? "main " : "sub ") +
+          std::to_string(errorCode) + " " + errorText.ToString() + " " +
+          failedUrl.ToString());
+    if (errorCode != ERR_ABORTED) {
+      frame->LoadURL("data:text/html,failed");
+    }
+  }
 
   void OnTitleChange(CefRefPtr<CefBrowser> browser,
                      const CefString& title) override {

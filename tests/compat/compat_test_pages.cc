@@ -70,6 +70,18 @@ v.addEventListener('ended', () => compat_send('ended'));
 v.play().catch(e => compat_send('play rejected ' + e));
 </script></body></html>)";
 
+const char kFrameErrorPage[] = R"(<html><head><title>frames</title></head>
+<body><iframe src="http://127.0.0.1:59999/refused"></iframe><script>
+const f = document.querySelector('iframe');
+const timer = setInterval(() => {
+  if (f.src.startsWith('data:')) {
+    clearInterval(timer);
+    compat_send('iframe now ' + f.src);
+  }
+}, 100);
+compat_send('ready');
+</script></body></html>)";
+
 const char kClosePage[] = R"(<html><head><title>close</title></head><body>
 <script>compat_send('ready');</script></body></html>)";
 
@@ -89,6 +101,8 @@ bool FindTestResource(const std::string& path,
     *body = kWindowPage;
   } else if (path == "media.html") {
     *body = kMediaPage;
+  } else if (path == "frame-error.html") {
+    *body = kFrameErrorPage;
   } else if (path == "close.html") {
     *body = kClosePage;
   } else if (path == "data.bin" || path == "slow.bin") {

@@ -240,6 +240,20 @@ def case_media(program, display):
         shutil.rmtree(media, ignore_errors=True)
 
 
+def case_load_errors(program, display):
+    app = App(program, display, ["--page=frame-error.html"])
+    try:
+        app.wait_line("page: ready")
+        app.wait_line("load error sub -102 ERR_CONNECTION_REFUSED "
+                      "http://127.0.0.1:59999/refused")
+        # The error page replaces the iframe's content, not the page's.
+        app.wait_line("page: iframe now data:text/html,failed")
+        check(not [l for l in app.seen if l.startswith("load error main")],
+              app.seen)
+    finally:
+        app.stop()
+
+
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     xvfb = Xvfb()

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "include/cef_request_context.h"
@@ -71,6 +72,65 @@ class BrowserSignals {
     g_signal_connect(v, "user-message-received", G_CALLBACK(OnMessage), b);
     g_signal_connect(v, "web-process-terminated",
                      G_CALLBACK(OnProcessTerminated), b);
+    g_signal_connect(v, "resource-load-started", G_CALLBACK(OnResourceStarted),
+                     b);
+  }
+
+  // Sub-frame load errors: WebKit reports only the main frame's, so every
+  // failed resource is checked against the iframes of the page.
+  static void OnResourceStarted(WebKitWebView* view,
+                                WebKitWebResource* resource,
+                                WebKitURIRequest*,
+                                BrowserImpl* b) {
+    g_signal_connect_object(resource, "failed", G_CALLBACK(OnResourceFailed),
+                            view, static_cast<GConnectFlags>(0));
+  }
+
+  struct FrameQuery {
+    CefRefPtr<BrowserImpl> browser;
+    std::string url;
+    cef_errorcode_t code;
+  };
+
+  static void OnResourceFailed(WebKitWebResource* resource,
+                               GError* error,
+                               WebKitWebView* view) {
+    CefRefPtr<BrowserImpl> b = BrowserImpl::FromWebView(view);
+    cef_errorcode_t code = ErrorCodeFor(error);
+    const gchar* uri = webkit_web_resource_get_uri(resource);
+    const gchar* main_uri = webkit_web_view_get_uri(view);
+    if (!b || b->closed_ || code == ERR_ABORTED || !uri ||
+        g_strcmp0(uri, main_uri) == 0) {
+      return;
+    }
+    FrameQuery* query = new FrameQuery{b, uri, code};
+    webkit_web_view_send_message_to_page(
+        view,
+        webkit_user_message_new(kFindFrameName, g_variant_new("(s)", uri)),
+        nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<FrameQuery> q(static_cast<FrameQuery*>(data));
+          WebKitUserMessage* reply =
+              webkit_web_view_send_message_to_page_finish(
+                  WEBKIT_WEB_VIEW(source), result, nullptr);
+          if (!reply) {
+            return;
+          }
+          GVariant* params = webkit_user_message_get_parameters(reply);
+          gboolean found = FALSE;
+          if (params && g_variant_is_of_type(params, G_VARIANT_TYPE("(b)"))) {
+            g_variant_get(params, "(b)", &found);
+          }
+          g_object_unref(reply);
+          BrowserImpl* b = q->browser.get();
+          CefRefPtr<CefLoadHandler> load =
+              b->client_ ? b->client_->GetLoadHandler() : nullptr;
+          if (found && load && !b->closed_) {
+            load->OnLoadError(b, b->SubFrame("url:" + q->url), q->code,
+                              std::string(ErrorName(q->code)), q->url);
+          }
+        },
+        query);
   }
 
   static void Disconnect(BrowserImpl* b) {
@@ -341,9 +401,20 @@ bool FrameImpl::IsValid() {
 }
 
 void FrameImpl::LoadURL(const CefString& url) {
-  if (IsValid() && is_main_) {
-    browser_->LoadMainFrame(url);
+  if (!IsValid()) {
+    return;
   }
+  if (is_main_) {
+    browser_->LoadMainFrame(url);
+    return;
+  }
+  // Sub-frames are navigated from the web process.
+  std::string target = url;
+  webkit_web_view_send_message_to_page(
+      browser_->web_view(),
+      webkit_user_message_new(
+          kFrameLoadName, g_variant_new("(ss)", id_.c_str(), target.c_str())),
+      nullptr, nullptr, nullptr);
 }
 
 void FrameImpl::ExecuteJavaScript(const CefString& code,

@@ -9,6 +9,8 @@ namespace cefcompat {
 const char kProcessMessageName[] = "cefcompat.process-message";
 const char kMediaRequestName[] = "cefcompat.media-range";
 const char kMediaReplyName[] = "cefcompat.media-range-reply";
+const char kFindFrameName[] = "cefcompat.find-frame";
+const char kFrameLoadName[] = "cefcompat.frame-load";
 
 namespace {
 

@@ -14,6 +14,8 @@ namespace cefcompat {
 extern const char kProcessMessageName[];  // a CefProcessMessage
 extern const char kMediaRequestName[];    // a byte range of a scheme URL
 extern const char kMediaReplyName[];      // its bytes
+extern const char kFindFrameName[];       // is there an iframe showing URL?
+extern const char kFrameLoadName[];       // load a URL in a sub-frame
 
 // A list value as an "av" variant (floating reference).
 GVariant* ListToVariant(CefRefPtr<CefListValue> list);

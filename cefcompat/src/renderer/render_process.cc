@@ -3,6 +3,7 @@
 
 #include "src/renderer/render_process.h"
 
+#include <jsc/jsc.h>
 #include "include/cef_scheme.h"
 #include "src/common/logging_impl.h"
 #include "src/common/value_codec.h"
@@ -15,6 +16,80 @@ namespace cefcompat {
 namespace {
 
 RenderProcess* g_render_process = nullptr;
+
+// Sub-frames that the browser knows only by the URL that failed to load
+// are the iframe elements of the main document showing that URL. Returns
+// how many there are and, with |new_url|, points them there.
+int ForEachIframeShowing(CefRefPtr<RenderBrowser> browser,
+                         const std::string& url,
+                         const std::string* new_url) {
+  WebKitFrame* main = webkit_web_page_get_main_frame(browser->page());
+  JSCContext* ctx = webkit_frame_get_js_context(main);
+  if (!ctx) {
+    return 0;
+  }
+  JSCValue* fn = jsc_context_evaluate(
+      ctx,
+      "(function (url, next) { let n = 0;"
+      " for (const f of document.querySelectorAll('iframe, frame')) {"
+      "   if (f.src === url) { n++; if (next !== null) f.src = next; } }"
+      " return n; })",
+      -1);
+  JSCValue* args[2] = {jsc_value_new_string(ctx, url.c_str()),
+                       new_url ? jsc_value_new_string(ctx, new_url->c_str())
+                               : jsc_value_new_null(ctx)};
+  JSCValue* result = jsc_value_function_callv(fn, 2, args);
+  int count =
+      result && jsc_value_is_number(result) ? jsc_value_to_int32(result) : 0;
+  jsc_context_clear_exception(ctx);
+  for (JSCValue* v : args) {
+    g_object_unref(v);
+  }
+  if (result) {
+    g_object_unref(result);
+  }
+  g_object_unref(fn);
+  g_object_unref(ctx);
+  return count;
+}
+
+void HandleFrameMessage(CefRefPtr<RenderBrowser> browser,
+                        WebKitUserMessage* message) {
+  GVariant* params = webkit_user_message_get_parameters(message);
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, kFindFrameName) == 0) {
+    int count = 0;
+    if (browser && params &&
+        g_variant_is_of_type(params, G_VARIANT_TYPE("(s)"))) {
+      const gchar* url = nullptr;
+      g_variant_get(params, "(&s)", &url);
+      count = ForEachIframeShowing(browser, url, nullptr);
+    }
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(kFindFrameName,
+                                         g_variant_new("(b)", count > 0)));
+    return;
+  }
+  // kFrameLoadName: (frame identifier, url). Identifiers are WebKit frame
+  // ids, or "url:" + the URL an iframe failed to show.
+  if (!browser || !params ||
+      !g_variant_is_of_type(params, G_VARIANT_TYPE("(ss)"))) {
+    return;
+  }
+  const gchar* id = nullptr;
+  const gchar* url = nullptr;
+  g_variant_get(params, "(&s&s)", &id, &url);
+  std::string frame_id = id;
+  std::string target = url;
+  if (frame_id.compare(0, 4, "url:") == 0) {
+    ForEachIframeShowing(browser, frame_id.substr(4), &target);
+    return;
+  }
+  CefRefPtr<CefFrame> frame = browser->GetFrameByIdentifier(frame_id);
+  if (frame) {
+    frame->LoadURL(target);
+  }
+}
 
 // Scheme registration in the web process: the schemes are served by the
 // browser process, so this only records them (for the media source).
@@ -137,8 +212,13 @@ gboolean RenderProcess::OnPageMessage(WebKitWebPage* page,
                                       WebKitUserMessage* message,
                                       gpointer self) {
   RenderProcess* process = static_cast<RenderProcess*>(self);
-  if (g_strcmp0(webkit_user_message_get_name(message), kProcessMessageName) !=
-      0) {
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, kFindFrameName) == 0 ||
+      g_strcmp0(name, kFrameLoadName) == 0) {
+    HandleFrameMessage(process->GetBrowser(page), message);
+    return TRUE;
+  }
+  if (g_strcmp0(name, kProcessMessageName) != 0) {
     return FALSE;
   }
   CefRefPtr<CefProcessMessage> msg = VariantToMessage(

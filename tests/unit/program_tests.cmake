@@ -10,7 +10,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # Stubs of every pure virtual method of the CEF classes the fakes derive
 # from, generated from the headers the build uses.
 set(SHELL_CEF_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/cefcompat")
-file(GLOB_RECURSE SHELL_CEF_HEADERS "${SHELL_CEF_INCLUDE_ROOT}/include/*.h")
+file(GLOB_RECURSE SHELL_CEF_HEADERS CONFIGURE_DEPENDS
+     "${SHELL_CEF_INCLUDE_ROOT}/include/*.h")
 add_custom_command(
   OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/program_stubs/cef_stubs.h"
   COMMAND "${CMAKE_COMMAND}" -E make_directory

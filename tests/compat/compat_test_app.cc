@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "include/cef_app.h"
 #include "include/cef_parser.h"
 #include "include/views/cef_browser_view.h"
@@ -186,7 +188,21 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
+int HandleXError(Display* display, XErrorEvent* event) {
+  Print("x error " + std::to_string(event->error_code) + " request " +
+        std::to_string(event->request_code));
+  return 0;
+}
+
 void ApplyCommand(const std::string& command) {
+  if (command == "x-error") {
+    // A request on a window that does not exist: BadWindow (3).
+    Display* display = cef_get_xdisplay();
+    XMapWindow(display, 0x1);
+    XSync(display, False);
+    Print("applied x-error");
+    return;
+  }
   if (!g_window) {
     return;
   }
@@ -209,6 +225,8 @@ void ApplyCommand(const std::string& command) {
 class TestClient : public CefClient,
                    public CefLifeSpanHandler,
                    public CefLoadHandler,
+                   public CefRequestHandler,
+                   public CefPermissionHandler,
                    public CefDisplayHandler {
  public:
   explicit TestClient(std::vector<std::string> commands)
@@ -217,6 +235,53 @@ class TestClient : public CefClient,
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+  CefRefPtr<CefPermissionHandler> GetPermissionHandler() override {
+    return this;
+  }
+
+  bool OnBeforePopup(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefFrame> frame,
+      int popup_id,
+      const CefString& target_url,
+      const CefString& target_frame_name,
+      CefLifeSpanHandler::WindowOpenDisposition target_disposition,
+      bool user_gesture,
+      const CefPopupFeatures& popupFeatures,
+      CefWindowInfo& windowInfo,
+      CefRefPtr<CefClient>& client,
+      CefBrowserSettings& settings,
+      CefRefPtr<CefDictionaryValue>& extra_info,
+      bool* no_javascript_access) override {
+    std::string url = target_url;
+    Print("popup " + std::to_string(target_disposition) + " " + url);
+    return url.find("allow") == std::string::npos;
+  }
+
+  // Main-frame navigations stay on test://app/.
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
+                      CefRefPtr<CefFrame> frame,
+                      CefRefPtr<CefRequest> request,
+                      bool user_gesture,
+                      bool is_redirect) override {
+    std::string url = request->GetURL();
+    bool cancel = frame->IsMain() && url.compare(0, 11, "test://app/") != 0;
+    Print(std::string("browse ") + (cancel ? "cancel " : "allow ") + url);
+    return cancel;
+  }
+
+  bool OnShowPermissionPrompt(
+      CefRefPtr<CefBrowser> browser,
+      uint64_t prompt_id,
+      const CefString& requesting_origin,
+      uint32_t requested_permissions,
+      CefRefPtr<CefPermissionPromptCallback> callback) override {
+    Print("prompt " + std::to_string(requested_permissions) + " " +
+          requesting_origin.ToString());
+    callback->Continue(CEF_PERMISSION_RESULT_ACCEPT);
+    return true;
+  }
 
   void OnLoadError(CefRefPtr<CefBrowser> browser,
                    CefRefPtr<CefFrame> frame,
@@ -240,14 +305,21 @@ class TestClient : public CefClient,
   }
 
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
-    browser_ = browser;
-    Print("after created");
+    browsers_.push_back(browser);
+    Print(browser->IsPopup() ? "after created popup" : "after created");
   }
 
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
-    Print("before close");
-    browser_ = nullptr;
-    CefQuitMessageLoop();
+    Print(browser->IsPopup() ? "before close popup" : "before close");
+    for (auto it = browsers_.begin(); it != browsers_.end(); ++it) {
+      if ((*it)->IsSame(browser)) {
+        browsers_.erase(it);
+        break;
+      }
+    }
+    if (browsers_.empty()) {
+      CefQuitMessageLoop();
+    }
   }
 
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
@@ -275,7 +347,7 @@ class TestClient : public CefClient,
 
  private:
   std::vector<std::string> commands_;
-  CefRefPtr<CefBrowser> browser_;
+  std::vector<CefRefPtr<CefBrowser>> browsers_;
   IMPLEMENT_REFCOUNTING(TestClient);
 };
 
@@ -373,6 +445,10 @@ int main(int argc, char* argv[]) {
   g_media_dir = command_line->GetSwitchValue("media-dir").ToString();
   std::vector<std::string> commands =
       Split(command_line->GetSwitchValue("commands"), ';');
+
+  if (command_line->HasSwitch("x-handler")) {
+    XSetErrorHandler(HandleXError);
+  }
 
   CefSettings settings;
   settings.no_sandbox = true;

@@ -82,6 +82,40 @@ const timer = setInterval(() => {
 compat_send('ready');
 </script></body></html>)";
 
+const char kPopupPage[] = R"(<html><head><title>popups</title></head><body>
+<a id="blank" target="_blank" href="https://example.com/blank">blank</a>
+<a id="plain" href="https://example.com/plain">plain</a>
+<iframe id="f" src="about:blank"></iframe>
+<script>
+const click = (id, init) =>
+  document.getElementById(id).dispatchEvent(new MouseEvent('click',
+      Object.assign({bubbles: true, cancelable: true}, init)));
+const steps = [
+  () => click('blank', {}),
+  () => click('blank', {ctrlKey: true}),
+  () => click('blank', {shiftKey: true}),
+  () => window.open('https://example.com/open'),
+  () => window.open('https://example.com/sized', '', 'width=300,height=200'),
+  () => { document.getElementById('f').src = 'data:text/html,inner';
+          compat_send('iframe navigated'); },
+  () => click('plain', {}),
+  () => compat_send('still here ' + location.href),
+  () => navigator.geolocation.getCurrentPosition(
+            () => compat_send('geolocation ok'),
+            e => compat_send('geolocation error ' + e.code)),
+  () => window.open('test://app/close.html?allow'),
+];
+let i = 0;
+const next = () => { if (i < steps.length) { steps[i++](); setTimeout(next, 400); } };
+compat_send('ready');
+next();
+</script></body></html>)";
+
+const char kLinksPage[] = R"(<html><head><title>links</title></head>
+<body style="margin:0"><a target="_blank" href="https://example.com/link"
+style="position:fixed;left:0;top:0;width:300px;height:200px;display:block;
+background:#ccc">link</a><script>compat_send('ready');</script></body></html>)";
+
 const char kClosePage[] = R"(<html><head><title>close</title></head><body>
 <script>compat_send('ready');</script></body></html>)";
 
@@ -103,7 +137,11 @@ bool FindTestResource(const std::string& path,
     *body = kMediaPage;
   } else if (path == "frame-error.html") {
     *body = kFrameErrorPage;
-  } else if (path == "close.html") {
+  } else if (path == "links.html") {
+    *body = kLinksPage;
+  } else if (path == "popups.html") {
+    *body = kPopupPage;
+  } else if (path == "close.html" || path == "close.html?allow") {
     *body = kClosePage;
   } else if (path == "data.bin" || path == "slow.bin") {
     *mime = "application/octet-stream";

@@ -254,6 +254,75 @@ def case_load_errors(program, display):
         app.stop()
 
 
+def case_popups(program, display):
+    app = App(program, display, ["--page=popups.html"])
+    try:
+        app.wait_line("page: ready")
+        # target=_blank and window.open (with or without features).
+        for url in ("https://example.com/blank", "https://example.com/open",
+                    "https://example.com/sized"):
+            app.wait_line("popup 3 " + url)
+        # An iframe navigates freely; the main frame may not leave test://app/.
+        app.wait_line("page: iframe navigated")
+        app.wait_line("browse cancel https://example.com/plain")
+        app.wait_line("load error main -3 ERR_ABORTED https://example.com/plain")
+        app.wait_line("page: still here test://app/popups.html")
+        check(not [l for l in app.seen if "browse" in l and "data:" in l],
+              app.seen)
+        # Permission prompts (geolocation = 256) carry the page's origin.
+        app.wait_line("prompt 256 test://app/")
+        # An allowed popup gets its own browser and a default 800x600 window.
+        app.wait_line("popup 3 test://app/close.html?allow")
+        app.wait_line("after created popup")
+        app.wait_line("browse allow test://app/close.html?allow")
+        wid = find_window(display, "close")
+        g = geometry(display, wid)
+        check(g["WIDTH"] == 800 and g["HEIGHT"] == 600, g)
+    finally:
+        app.stop()
+
+
+def case_link_clicks(program, display):
+    app = App(program, display, ["--page=links.html"])
+    try:
+        app.wait_line("page: ready")
+        wid = find_window(display, "links")
+        time.sleep(0.5)
+        # Real clicks: plain, ctrl, middle, shift (Chromium's dispositions).
+        clicks = [([], "1", 3), (["ctrl"], "1", 4), ([], "2", 4),
+                  (["shift"], "1", 6)]
+        for keys, button, disposition in clicks:
+            count = len([l for l in app.seen if l.startswith("popup ")])
+            x(display, "xdotool", "mousemove", "--window", wid, "50", "50")
+            for k in keys:
+                x(display, "xdotool", "keydown", k)
+            x(display, "xdotool", "click", button)
+            for k in keys:
+                x(display, "xdotool", "keyup", k)
+            line = app.wait_for(lambda l: l.startswith("popup ") and
+                                len([s for s in app.seen
+                                     if s.startswith("popup ")]) > count)
+            check(line == "popup %d https://example.com/link" % disposition,
+                  (keys, button, line))
+    finally:
+        app.stop()
+
+
+def case_x_errors(program, display):
+    app = App(program, display, ["--page=window.html", "--x-handler",
+                                 "--commands=x-error;pos:10,20"])
+    try:
+        app.wait_line("page: ready")
+        # The program's handler, installed before CefInitialize, gets the
+        # error (BadWindow from X_MapWindow) and the program carries on.
+        app.wait_line("x error 3 request 8")
+        app.wait_line("applied x-error")
+        app.wait_line("applied pos:10,20")
+        check(app.proc.poll() is None, "the program ended")
+    finally:
+        app.stop()
+
+
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     xvfb = Xvfb()

@@ -62,6 +62,7 @@ class BrowserSignals {
     WebKitWebView* v = b->web_view_;
     g_signal_connect(v, "notify::title", G_CALLBACK(OnTitle), b);
     g_signal_connect(v, "load-changed", G_CALLBACK(OnLoadChanged), b);
+    g_signal_connect(v, "notify::uri", G_CALLBACK(OnUri), b);
     g_signal_connect(v, "load-failed", G_CALLBACK(OnLoadFailed), b);
     g_signal_connect(v, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed),
                      b);
@@ -80,8 +81,25 @@ class BrowserSignals {
   // failed resource is checked against the iframes of the page.
   static void OnResourceStarted(WebKitWebView* view,
                                 WebKitWebResource* resource,
-                                WebKitURIRequest*,
+                                WebKitURIRequest* request,
                                 BrowserImpl* b) {
+    if (resource == webkit_web_view_get_main_resource(view)) {
+      // The main frame's document: its URL is known here first.
+      CefRefPtr<BrowserImpl> keep(b);
+      MaybeCheckNavigation(b, webkit_uri_request_get_uri(request));
+      g_signal_connect_object(
+          resource, "sent-request",
+          G_CALLBACK(+[](WebKitWebResource*, WebKitURIRequest* next,
+                         WebKitURIResponse* redirected, WebKitWebView* v) {
+            CefRefPtr<BrowserImpl> browser = BrowserImpl::FromWebView(v);
+            if (browser && redirected) {
+              browser->redirected_ = true;
+              MaybeCheckNavigation(browser.get(),
+                                   webkit_uri_request_get_uri(next));
+            }
+          }),
+          view, static_cast<GConnectFlags>(0));
+    }
     g_signal_connect_object(resource, "failed", G_CALLBACK(OnResourceFailed),
                             view, static_cast<GConnectFlags>(0));
   }
@@ -148,19 +166,46 @@ class BrowserSignals {
   }
 
   // Asks the request handler about a main-frame navigation; true cancels.
-  static bool CheckNavigation(BrowserImpl* b, bool is_redirect) {
+  static bool CheckNavigation(BrowserImpl* b,
+                              const std::string& url,
+                              bool is_redirect) {
     CefRefPtr<CefRequestHandler> handler =
         b->client_ ? b->client_->GetRequestHandler() : nullptr;
-    if (!handler) {
+    if (!handler || b->closed_) {
       return false;
     }
-    const gchar* uri = webkit_web_view_get_uri(b->web_view_);
     CefRefPtr<RequestImpl> request = new RequestImpl();
-    request->SetURL(std::string(uri ? uri : ""));
+    request->SetURL(url);
     request->set_resource_type(RT_MAIN_FRAME);
     request->set_read_only(true);
     return handler->OnBeforeBrowse(b, b->main_frame_, request,
                                    b->last_user_gesture_, is_redirect);
+  }
+
+  // WebKit tells main-frame loads apart only by its load events, and its
+  // URI shows the load's target only once the load has started: the rule is
+  // checked for each new URI while the main frame's load is provisional.
+  static void MaybeCheckNavigation(BrowserImpl* b,
+                                   const char* target = nullptr) {
+    if (!b->provisional_) {
+      return;
+    }
+    const gchar* uri = target ? target : webkit_web_view_get_uri(b->web_view_);
+    std::string url = uri ? uri : "";
+    if (url.empty() || url == b->checked_uri_ ||
+        (url == b->committed_uri_ && !b->redirected_)) {
+      return;
+    }
+    b->checked_uri_ = url;
+    if (CheckNavigation(b, url, b->redirected_)) {
+      b->provisional_ = false;
+      webkit_web_view_stop_loading(b->web_view_);
+    }
+  }
+
+  static void OnUri(WebKitWebView* view, GParamSpec*, BrowserImpl* b) {
+    CefRefPtr<BrowserImpl> keep(b);
+    MaybeCheckNavigation(b);
   }
 
   static void OnLoadChanged(WebKitWebView* view,
@@ -171,28 +216,30 @@ class BrowserSignals {
         b->client_ ? b->client_->GetLoadHandler() : nullptr;
     switch (event) {
       case WEBKIT_LOAD_STARTED:
-        // WebKit tells main-frame loads apart only here; this is where the
-        // main-frame navigation rule applies.
-        if (CheckNavigation(b, false)) {
-          webkit_web_view_stop_loading(view);
-          return;
-        }
-        if (load) {
+        b->provisional_ = true;
+        b->redirected_ = false;
+        b->checked_uri_.clear();
+        MaybeCheckNavigation(b);
+        if (b->provisional_ && load) {
           load->OnLoadingStateChange(b, true, webkit_web_view_can_go_back(view),
                                      webkit_web_view_can_go_forward(view));
         }
         break;
       case WEBKIT_LOAD_REDIRECTED:
-        if (CheckNavigation(b, true)) {
-          webkit_web_view_stop_loading(view);
-        }
+        b->redirected_ = true;
+        MaybeCheckNavigation(b);
         break;
-      case WEBKIT_LOAD_COMMITTED:
+      case WEBKIT_LOAD_COMMITTED: {
+        b->provisional_ = false;
+        const gchar* uri = webkit_web_view_get_uri(view);
+        b->committed_uri_ = uri ? uri : "";
         if (load) {
           load->OnLoadStart(b, b->main_frame_, TT_EXPLICIT);
         }
         break;
+      }
       case WEBKIT_LOAD_FINISHED:
+        b->provisional_ = false;
         if (load) {
           load->OnLoadEnd(b, b->main_frame_, 200);
           load->OnLoadingStateChange(b, false,

@@ -141,6 +141,12 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefClient> popup_client_;
   bool last_user_gesture_ = false;
 
+  // Main-frame navigation state for OnBeforeBrowse.
+  bool provisional_ = false;  // a main-frame load is starting
+  bool redirected_ = false;
+  std::string checked_uri_;    // last URI given to OnBeforeBrowse
+  std::string committed_uri_;  // URI of the current document
+
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };
 

@@ -393,10 +393,16 @@ class ShellTestCase(unittest.TestCase):
             if not env_path(name):
                 raise unittest.SkipTest(name + " is not built")
         cls.x = XServer(window_manager=cls.window_manager)
+        # Class clean-ups run even when a subclass's setUpClass fails.
+        cls.addClassCleanup(cls.x.stop)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.stop()
+    def start_class_app(cls, root_prefix, *args, **kwargs):
+        """An App shared by the tests of a class, killed with the class."""
+        app = App(tempfile.mkdtemp(prefix=root_prefix), *args, **kwargs)
+        cls.addClassCleanup(shutil.rmtree, app.root, True)
+        cls.addClassCleanup(app.kill)
+        return app
+    start_class_app = classmethod(start_class_app)
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="e2e-")

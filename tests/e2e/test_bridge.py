@@ -5,10 +5,9 @@ which also talk during OnHostReady and from threads of their own."""
 import json
 import os
 import subprocess
-import tempfile
 import time
 
-from harness import App, ShellTestCase, page, wait_until
+from harness import ShellTestCase, page, wait_until
 
 EXTENSIONS = ("a", "b", "recorder")
 HANDSHAKE = ('{"registeredComponentIds":["a","b","recorder"],'
@@ -29,9 +28,8 @@ class BridgeTest(ShellTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.class_root = tempfile.mkdtemp(prefix="e2e-bridge-")
         frame = "<!DOCTYPE html><p>frame</p>"
-        cls.app = App(cls.class_root, {"name": "Bridge", "id": "e2e-bridge"},
+        cls.app = cls.start_class_app("e2e-bridge-", {"name": "Bridge", "id": "e2e-bridge"},
                       www={"index.html": page(
                           head="<script>window.AGENT_CALLBACK_DELAY = 1500;"
                                "</script>"),
@@ -46,11 +44,6 @@ class BridgeTest(ShellTestCase):
         while time.time() < deadline and len(
                 [t for t in cls.app.host_texts() if '"from-' in t]) < 6:
             time.sleep(0.1)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.kill()
-        super().tearDownClass()
 
     def send_texts(self, texts):
         """Sends raw texts from the page; returns sendmessage's results."""

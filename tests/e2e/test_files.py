@@ -4,9 +4,9 @@ played from the app scheme; large files."""
 
 import json
 import os
-import tempfile
+import shutil
 
-from harness import App, ShellTestCase, env_path, page
+from harness import ShellTestCase, env_path, page
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE_MEDIA = os.path.join(HERE, "..", "..", "examples", "sample-app", "www",
@@ -54,7 +54,6 @@ class FilesTest(ShellTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.class_root = tempfile.mkdtemp(prefix="e2e-files-")
         www = {
             "index.html": page(),
             "data.bin": DATA,
@@ -68,21 +67,12 @@ class FilesTest(ShellTestCase):
         cls.has_bundle = bool(env_path("E2E_ASSETPACK"))
         bundle = {"bundle-only.txt": "in bundle", "both.txt": "from bundle",
                   "bdata.bin": BUNDLE_DATA} if cls.has_bundle else None
-        cls.app = App(cls.class_root, PACKAGE, www=www, bundle=bundle)
+        cls.app = cls.start_class_app("e2e-files-", PACKAGE, www=www, bundle=bundle)
         with open(os.path.join(cls.app.www, "big.dat"), "wb") as f:
             f.seek(BIG_OFFSET)
             f.write(BIG_TAIL)
-        for name in ("chime.ogg", "ball.webm"):
-            with open(os.path.join(SAMPLE_MEDIA, name), "rb") as src, \
-                    open(os.path.join(cls.app.www, name), "wb") as dst:
-                dst.write(src.read())
         cls.app.start(cls.x)
         cls.app.wait_loaded()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.kill()
-        super().tearDownClass()
 
     def fetch(self, requests, timeout=30):
         return self.app.js(FETCH % json.dumps(requests), timeout)
@@ -210,6 +200,21 @@ class FilesTest(ShellTestCase):
                 (r) => setTimeout(() => r({hung: true}), 8000));
             return await Promise.race([outcome, timeout]);""")
         self.assertNotIn("hung", result)
+
+
+class MediaTest(ShellTestCase):
+    """Sound and video from the app scheme (GStreamer reads them through
+    the program's own lookup), in a run of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.app = cls.start_class_app("e2e-media-", PACKAGE,
+                                      www={"index.html": page()})
+        for name in ("chime.ogg", "ball.webm"):
+            shutil.copy(os.path.join(SAMPLE_MEDIA, name), cls.app.www)
+        cls.app.start(cls.x)
+        cls.app.wait_loaded()
 
     def test_media_plays_from_the_app_scheme(self):
         result = self.app.js("""

@@ -15,12 +15,21 @@ class SampleAppTest(ShellTestCase):
         if not os.path.exists(os.path.join(sample, "package.json")):
             raise unittest.SkipTest("the sample app is not staged")
         app = self.make_app(None, extensions=())
-        shutil.copytree(sample, app.dir, dirs_exist_ok=True)
+        # The app's own files only: the staged folder may also hold a program
+        # installed there by an earlier run of scripts/run-sample.sh.
+        shutil.copytree(os.path.join(sample, "www"),
+                        os.path.join(app.dir, "www"))
+        for name in os.listdir(sample):
+            if name == "package.json" or name.endswith(".ext.so"):
+                shutil.copy2(os.path.join(sample, name), app.dir)
         ready = os.path.join(app.root, "ready")
         app.start(self.x, env_update={"EXAMPLE_READY_FILE": ready})
-        summary = wait_until(lambda: os.path.exists(ready) and
-                             open(ready).read().strip(), 60,
-                             "the sample app to report ready")
+        def read_ready():
+            if not os.path.exists(ready):
+                return None
+            with open(ready) as f:
+                return f.read().strip()
+        summary = wait_until(read_ready, 60, "the sample app to report ready")
         window = app.window_id(self.x)
         self.assertEqual(geometry(self.x, window)[2:], (900, 640))
         self.screenshot("sample-app")

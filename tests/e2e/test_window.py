@@ -59,10 +59,7 @@ class WindowTest(ShellTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        import tempfile
-        cls.class_root = tempfile.mkdtemp(prefix="e2e-window-")
-        from harness import App
-        cls.app = App(cls.class_root, {
+        cls.app = cls.start_class_app("e2e-window-", {
             "name": NAME, "id": ID, "app-icon": "icons/app.png",
             "window": {"title": CONFIGURED_TITLE, "width": 640,
                        "height": 360, "window-icon": "icons/window.png"}},
@@ -76,11 +73,6 @@ class WindowTest(ShellTestCase):
         cls.app.start(cls.x)
         cls.app.wait_loaded()
         cls.window = cls.app.window_id(cls.x)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.kill()
-        super().tearDownClass()
 
     def wait_geometry(self, expected, what):
         def matches():

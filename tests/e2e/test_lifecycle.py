@@ -71,3 +71,22 @@ class LifecycleTest(ShellTestCase):
         self.assertEqual(calls[-3:], [(e, "destroy") for e in order])
         self.assertEqual([c for c in calls if c[1] == "destroy"],
                          [(e, "destroy") for e in order])
+
+    def test_messages_in_flight_at_shutdown_are_dropped_safely(self):
+        # Every extension keeps sending from its own thread until Destroy,
+        # and sends once more from Destroy, after the page is gone.
+        for run in range(2):
+            with self.subTest(run=run):
+                app = self.make_app(PACKAGE, www={"index.html": page()},
+                                    extensions=("recorder", "a"),
+                                    env={"RECORDER_CHATTER": "1"})
+                app.start(self.x)
+                app.wait_loaded()
+                wait_until(lambda: len([t for t in app.host_texts()
+                                        if '"chatter"' in t]) > 20, 20,
+                           "chatter to reach the page")
+                app.close_window(self.x)
+                self.assertEqual(app.wait_exit(), 0, app.stderr())
+                destroyed = [r["ext"] for r in app.records()
+                             if r["call"] == "destroy"]
+                self.assertEqual(sorted(destroyed), ["a", "recorder"])

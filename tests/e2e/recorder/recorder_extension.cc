@@ -3,10 +3,11 @@
 //
 // Its component id is its file name without ".ext.so" (copies of one build
 // under several names are several extensions). Each call is appended as one
-// JSON line to the file named by RECORDER_LOG:
+// JSON line, which also carries the process id, to the file named by
+// RECORDER_LOG:
 //   {"ext":"a","call":"init","registered":true,"exe":..,"www":..,"data":..}
 //   {"ext":"a","call":"extensions-loaded"} / "host-ready" / "destroy"
-//   {"ext":"a","call":"message","id":"..","asyncId":7.0,"thread":"ui",
+//   {"ext":"a","call":"message","id":"..","asyncId":7.0,"thread":"main",
 //    "params":[{"type":1,"number":2.0,"text":null},...]}
 //
 // Page commands (messageId, params):
@@ -16,11 +17,14 @@
 //   "get-shared"  [name] -> "shared" {"name":..,"value":..}
 //   "register"    [id] -> "registered" {"id":..,"ok":bool}
 // With RECORDER_SEND_ON_READY set, OnHostReady sends "from-ready" {"n":1}
-// and a thread sends "from-thread" {"n":2} a moment later.
+// and a thread sends "from-thread" {"n":2} a moment later. With
+// RECORDER_CHATTER set, a thread sends "chatter" every few milliseconds from
+// OnHostReady until Destroy, and Destroy itself sends "bye".
 #include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,8 +107,11 @@ class RecorderExtension final : public WrapperExtension {
 
   // WrapperExtension methods:
   void Destroy() override {
+    stop_chatter_ = true;
     for (std::thread& thread : threads_)
       thread.join();
+    if (getenv("RECORDER_CHATTER"))
+      Send({"bye", -1, {}});  // the page is gone: the host must drop it
     Record("destroy", "");
     delete this;
   }
@@ -132,6 +139,16 @@ class RecorderExtension final : public WrapperExtension {
 
   void OnHostReady() override {
     Record("host-ready", "");
+    if (getenv("RECORDER_CHATTER")) {
+      // Keeps sending from its own thread until Destroy, so messages are
+      // in flight while the program shuts down.
+      threads_.emplace_back([this] {
+        for (int n = 0; !stop_chatter_; ++n) {
+          Send({"chatter", -1, {Param("n", n)}});
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      });
+    }
     if (!getenv("RECORDER_SEND_ON_READY"))
       return;
     Send({"from-ready", -1, {Param("n", 1)}});
@@ -240,6 +257,7 @@ class RecorderExtension final : public WrapperExtension {
   const pthread_t ui_thread_;         // the thread that loaded the extension
   std::mutex log_mutex_;              // one log line at a time, from any thread
   std::vector<std::thread> threads_;  // touched on the UI thread only
+  std::atomic<bool> stop_chatter_{false};
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ CMakeLists.txt): E2E_BUILD_DIR, E2E_CMAKE, E2E_SHELL, E2E_RECORDER,
 E2E_ASSETPACK, E2E_XTOOL.
 """
 
+import ctypes
 import json
 import os
 import shutil
@@ -28,6 +29,14 @@ START_TIMEOUT = 45
 STEP_TIMEOUT = 20
 
 
+def _die_with_harness():
+    """Runs in each child before exec: the child gets SIGKILL when this
+    harness ends, even when it is killed itself (a CTest timeout)."""
+    os.setsid()
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 def env_path(name):
     value = os.environ.get(name, "")
     return value if value and os.path.exists(value) else None
@@ -43,7 +52,7 @@ class XServer:
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
              size + "x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
+            stderr=subprocess.DEVNULL, preexec_fn=_die_with_harness)
         os.close(write_fd)
         number = b""
         deadline = time.time() + 20
@@ -62,7 +71,7 @@ class XServer:
             self.wm = subprocess.Popen(
                 ["openbox", "--sm-disable"], env=self.env(),
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True)
+                preexec_fn=_die_with_harness)
             wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"),
                        10, "the window manager to start")
 
@@ -234,7 +243,7 @@ class App:
                 open(self.stdout_path, "wb") as out:
             self.proc = subprocess.Popen(
                 [self.exe] + list(args), cwd=self.root, env=env, stdout=out,
-                stderr=err, stdin=subprocess.DEVNULL, start_new_session=True)
+                stderr=err, stdin=subprocess.DEVNULL, preexec_fn=_die_with_harness)
         return self.proc
 
     def run_to_end(self, x, args=(), timeout=30, **kwargs):

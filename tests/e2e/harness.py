@@ -281,7 +281,7 @@ class App:
 
     # The recorder's log.
 
-    def records(self, since_run_start=True):
+    def records(self):
         if not os.path.exists(self.log):
             return []
         with open(self.log, encoding="utf-8") as f:

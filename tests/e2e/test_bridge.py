@@ -4,7 +4,6 @@ which also talk during OnHostReady and from threads of their own."""
 
 import json
 import os
-import subprocess
 import time
 
 from harness import ShellTestCase, page, wait_until

@@ -3,7 +3,6 @@ ends the program with 0 after the extensions were unloaded in load order."""
 
 import os
 import subprocess
-import time
 
 from harness import ShellTestCase, page, wait_until
 

@@ -5,7 +5,7 @@ import os
 import shutil
 import unittest
 
-from harness import App, ShellTestCase, geometry, wait_until
+from harness import ShellTestCase, geometry, wait_until
 
 
 class SampleAppTest(ShellTestCase):

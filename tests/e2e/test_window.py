@@ -175,7 +175,6 @@ class FullscreenTest(ShellTestCase):
     window_manager = True
 
     def fullscreen(self, window):
-        _, data = raw_property(self.x, window, "_NET_WM_STATE")
         atoms = self.x.run(["xprop", "-id", str(window), "_NET_WM_STATE"])
         return "_NET_WM_STATE_FULLSCREEN" in atoms
 

@@ -326,3 +326,48 @@ class BridgeTest(ShellTestCase):
         time.sleep(1.5)
         self.assertEqual(self.app.js("return location.href;"),
                          "app://localhost/index.html")
+
+    def test_real_clicks_on_links_go_to_xdg_open(self):
+        # (mouse button, modifier key, link target, URL); every one of these
+        # asks for a new window or tab.
+        cases = [
+            (1, None, "_blank", "https://example.com/blank"),
+            (2, None, "", "https://example.com/middle"),
+            (1, "ctrl", "", "https://example.com/ctrl"),
+            (1, "shift", "", "https://example.com/shift"),
+        ]
+        window = self.app.window_id(self.x)
+        log = self.app.xdg_open_log
+
+        def calls():
+            if not os.path.exists(log):
+                return []
+            with open(log) as f:
+                return [json.loads(l) for l in f if l.strip()]
+        for button, key, target, url in cases:
+            with self.subTest(button=button, key=key, target=target):
+                before = len(calls())
+                self.app.js("""
+                    const a = document.createElement('a');
+                    a.id = 'big-link'; a.href = %s; a.target = %s;
+                    a.textContent = 'link';
+                    a.style = 'position:fixed;left:0;top:0;width:200px;' +
+                              'height:100px;display:block;background:red';
+                    document.body.appendChild(a);
+                    await new Promise((r) => requestAnimationFrame(r));"""
+                            % (json.dumps(url), json.dumps(target)))
+                command = ["xdotool", "mousemove", "--window", str(window),
+                           "60", "40"]
+                if key:
+                    command += ["keydown", key]
+                command += ["click", str(button)]
+                if key:
+                    command += ["keyup", key]
+                self.x.run(command)
+                got = wait_until(lambda: calls()[before:] or None, 10,
+                                 "xdg-open for " + url)
+                self.app.js("document.getElementById('big-link').remove();")
+                self.assertEqual(got, [[url]])
+        self.assertEqual(self.app.js("return location.href;"),
+                         "app://localhost/index.html")
+        self.assertEqual(len(self.app.windows(self.x)), 1)

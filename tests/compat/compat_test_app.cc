@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include "include/cef_app.h"
 #include "include/cef_parser.h"
@@ -32,6 +33,8 @@ void Print(const std::string& line) {
 
 CefRefPtr<CefWindow> g_window;
 std::string g_media_dir;  // --media-dir: files served under media/
+std::string g_files_dir;  // --files-dir: files served under files/, read
+                          // piece by piece as the program does
 
 bool ReadFile(const std::string& path, std::string* body) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -57,24 +60,27 @@ class TestResourceHandler : public CefResourceHandler {
     std::string url = request->GetURL();
     std::string path = url.substr(std::string("test://app/").size());
     slow_ = path == "slow.bin";
-    if (path.compare(0, 6, "media/") == 0 && ReadMediaFile(path.substr(6))) {
+    if (path.compare(0, 6, "files/") == 0 && OpenServedFile(path.substr(6))) {
+      // body_ stays empty; reads come from file_.
+    } else if (path.compare(0, 6, "media/") == 0 &&
+               ReadMediaFile(path.substr(6))) {
       mime_ = "video/ogg";
     } else if (!FindTestResource(path, &body_, &mime_)) {
       status_ = 404;
       body_ = "not found: " + path;
       mime_ = "text/plain";
     }
-    end_ = body_.size();
+    size_t total = file_ ? file_size_ : body_.size();
+    end_ = total;
     std::string range = request->GetHeaderByName("Range");
     if (status_ == 200 && range.compare(0, 6, "bytes=") == 0) {
       size_t first = std::strtoul(range.c_str() + 6, nullptr, 10);
       size_t dash = range.find('-');
       size_t last = std::strtoul(range.c_str() + dash + 1, nullptr, 10);
-      if (first <= last && last < body_.size()) {
+      if (first <= last && last < total) {
         status_ = 206;
         content_range_ = "bytes " + std::to_string(first) + "-" +
-                         std::to_string(last) + "/" +
-                         std::to_string(body_.size());
+                         std::to_string(last) + "/" + std::to_string(total);
         end_ = last + 1;
       }
     }
@@ -135,7 +141,15 @@ class TestResourceHandler : public CefResourceHandler {
     }
     delayed_ = false;
     size_t n = std::min(end_ - position_, static_cast<size_t>(bytes_to_read));
-    memcpy(data_out, body_.data() + position_, n);
+    if (file_) {
+      n = static_cast<size_t>(
+          pread(fileno(file_), data_out, n, static_cast<off_t>(position_)));
+      if (static_cast<ssize_t>(n) <= 0) {
+        return false;
+      }
+    } else {
+      memcpy(data_out, body_.data() + position_, n);
+    }
     position_ += n;
     bytes_read = static_cast<int>(n);
     return true;
@@ -143,7 +157,31 @@ class TestResourceHandler : public CefResourceHandler {
 
   void Cancel() override {}
 
+  ~TestResourceHandler() override {
+    if (file_) {
+      std::fclose(file_);
+    }
+  }
+
  private:
+  bool OpenServedFile(const std::string& name) {
+    if (g_files_dir.empty() || name.find("..") != std::string::npos) {
+      return false;
+    }
+    file_ = std::fopen((g_files_dir + "/" + name).c_str(), "rb");
+    if (!file_) {
+      return false;
+    }
+    std::fseek(file_, 0, SEEK_END);
+    file_size_ = static_cast<size_t>(std::ftell(file_));
+    size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    mime_ = ext == ".html" ? "text/html"
+            : ext == ".js" ? "text/javascript"
+                           : "application/octet-stream";
+    return true;
+  }
+
   bool ReadMediaFile(const std::string& name) {
     return !g_media_dir.empty() && name.find('/') == std::string::npos &&
            ReadFile(g_media_dir + "/" + name, &body_);
@@ -162,6 +200,8 @@ class TestResourceHandler : public CefResourceHandler {
   size_t skipped_ = 0;
   bool slow_ = false;
   bool delayed_ = false;
+  FILE* file_ = nullptr;
+  size_t file_size_ = 0;
   IMPLEMENT_REFCOUNTING(TestResourceHandler);
 };
 
@@ -266,7 +306,8 @@ class TestClient : public CefClient,
                       bool user_gesture,
                       bool is_redirect) override {
     std::string url = request->GetURL();
-    bool cancel = frame->IsMain() && url.compare(0, 11, "test://app/") != 0;
+    bool cancel = frame->IsMain() && url.compare(0, 11, "test://app/") != 0 &&
+                  url.compare(0, 17, "http://127.0.0.1:") != 0;
     Print(std::string("browse ") + (cancel ? "cancel " : "allow ") + url);
     return cancel;
   }
@@ -392,8 +433,8 @@ class TestViewDelegate : public CefBrowserViewDelegate {
 
 class TestApp : public CefApp, public CefBrowserProcessHandler {
  public:
-  TestApp(std::string page, std::vector<std::string> commands)
-      : page_(page), commands_(commands) {}
+  TestApp(std::string page, std::vector<std::string> commands, std::string url)
+      : page_(page), commands_(commands), url_(url) {}
 
   void OnRegisterCustomSchemes(
       CefRawPtr<CefSchemeRegistrar> registrar) override {
@@ -409,8 +450,8 @@ class TestApp : public CefApp, public CefBrowserProcessHandler {
     CEF_REQUIRE_UI_THREAD();
     CefRegisterSchemeHandlerFactory("test", "app", new TestSchemeFactory());
     CefRefPtr<CefBrowserView> view = CefBrowserView::CreateBrowserView(
-        new TestClient(commands_), "test://app/" + page_, CefBrowserSettings(),
-        nullptr, nullptr, new TestViewDelegate());
+        new TestClient(commands_), url_.empty() ? "test://app/" + page_ : url_,
+        CefBrowserSettings(), nullptr, nullptr, new TestViewDelegate());
     g_window = CefWindow::CreateTopLevelWindow(new TestWindowDelegate(view));
     g_window->CenterWindow(CefSize(640, 400));
     Print("context initialized");
@@ -428,6 +469,7 @@ class TestApp : public CefApp, public CefBrowserProcessHandler {
  private:
   std::string page_;
   std::vector<std::string> commands_;
+  std::string url_;  // --url: start URL instead of a test page
   IMPLEMENT_REFCOUNTING(TestApp);
 };
 
@@ -443,6 +485,8 @@ int main(int argc, char* argv[]) {
   command_line->InitFromArgv(argc, argv);
   std::string page = command_line->GetSwitchValue("page");
   g_media_dir = command_line->GetSwitchValue("media-dir").ToString();
+  g_files_dir = command_line->GetSwitchValue("files-dir").ToString();
+  std::string start_url = command_line->GetSwitchValue("url");
   std::vector<std::string> commands =
       Split(command_line->GetSwitchValue("commands"), ';');
 
@@ -458,7 +502,7 @@ int main(int argc, char* argv[]) {
     CefString(&settings.cache_path) = root + "/cache";
   }
   CefRefPtr<TestApp> app =
-      new TestApp(page.empty() ? "fetch.html" : page, commands);
+      new TestApp(page.empty() ? "fetch.html" : page, commands, start_url);
   if (!CefInitialize(main_args, settings, app, nullptr)) {
     Print("initialize failed");
     return CefGetExitCode();

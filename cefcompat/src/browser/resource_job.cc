@@ -28,6 +28,10 @@ class JobCallback : public CefCallback {
   void Post(bool proceed) {
     CefRefPtr<ResourceJob> job = job_;
     job_ = nullptr;
+    if (job && CefCurrentlyOn(TID_UI) && job->in_handler_call()) {
+      job->set_early_continue(proceed);
+      return;
+    }
     if (job) {
       CefPostTask(TID_UI, base::BindOnce([](CefRefPtr<ResourceJob> j,
                                             bool p) { j->OnContinue(p); },
@@ -119,9 +123,23 @@ void ResourceJob::Start() {
   // The older entry point.
   callback = new JobCallback(this);
   waiting_ = true;
-  if (!handler_->ProcessRequest(request_, callback)) {
+  early_continue_ = -1;
+  in_handler_call_ = true;
+  bool accepted = handler_->ProcessRequest(request_, callback);
+  in_handler_call_ = false;
+  if (!accepted) {
     waiting_ = false;
     FinishHeaders(false);
+    return;
+  }
+  if (early_continue_ >= 0) {
+    // Continued (or cancelled) inside ProcessRequest: go on at once.
+    waiting_ = false;
+    if (early_continue_) {
+      RequestHeaders();
+    } else {
+      FinishHeaders(false);
+    }
   }
 }
 
@@ -258,9 +276,19 @@ void ResourceJob::ReadMore() {
         return;
       }
     } else {
+      early_continue_ = -1;
+      in_handler_call_ = true;
       ok = handler_->ReadResponse(target, want, bytes_read,
                                   new JobCallback(this));
+      in_handler_call_ = false;
       if (ok && bytes_read == 0) {
+        if (early_continue_ == 1) {
+          continue;  // data is ready already: read again
+        }
+        if (early_continue_ == 0) {
+          CompleteRead(-1);
+          return;
+        }
         waiting_ = true;
         return;
       }

@@ -37,6 +37,10 @@ class ResourceJob : public virtual CefBaseRefCounted {
 
   // Continuations from the handler's callbacks (UI thread).
   void OnContinue(bool proceed);
+  // True while a handler call is running on the UI thread; a callback run
+  // inside it is taken up when the call returns instead of through the loop.
+  bool in_handler_call() const { return in_handler_call_; }
+  void set_early_continue(bool proceed) { early_continue_ = proceed ? 1 : 0; }
   void OnSkipped(int64_t bytes);
   void OnReadDone(int bytes);
 
@@ -60,6 +64,8 @@ class ResourceJob : public virtual CefBaseRefCounted {
   std::vector<char> discard_buffer_;
   bool legacy_read_ = false;  // ReadResponse instead of Read
   bool waiting_ = false;      // a handler callback is outstanding
+  bool in_handler_call_ = false;
+  int early_continue_ = -1;  // -1 none, 0 cancel, 1 continue
 
   // The read in progress.
   char* read_buffer_ = nullptr;

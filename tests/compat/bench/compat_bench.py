@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Benchmark of cefcompat's custom scheme against nginx on loopback.
+
+Usage: compat_bench.py PROGRAM. The same files are served to the same
+engine in the same run: over test://app/files/ by the test program's
+scheme handler (one pread per piece WebKit asks for), and over
+http://127.0.0.1:PORT/ by nginx. Prints times and ratios (nginx time /
+scheme time, so above 1 means the scheme is faster). Not a test.
+"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                ".."))
+from compat_tests import App, Xvfb  # noqa: E402
+
+
+def make_files(root):
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             "bench.html"), root)
+    os.mkdir(os.path.join(root, "small"))
+    for i in range(100):
+        with open(os.path.join(root, "small", "%d.bin" % i), "wb") as f:
+            f.write(os.urandom(1024))
+    with open(os.path.join(root, "ranges.bin"), "wb") as f:
+        f.write(os.urandom(200 * 65536))
+    with open(os.path.join(root, "big.bin"), "wb") as f:
+        for _ in range(64):
+            f.write(os.urandom(1 << 20))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_nginx(root, work):
+    port = free_port()
+    conf = os.path.join(work, "nginx.conf")
+    with open(conf, "w") as f:
+        f.write("""
+daemon off; worker_processes 1; pid %(work)s/nginx.pid;
+error_log %(work)s/error.log;
+events { worker_connections 256; }
+http {
+  access_log off;
+  client_body_temp_path %(work)s; proxy_temp_path %(work)s;
+  fastcgi_temp_path %(work)s; uwsgi_temp_path %(work)s; scgi_temp_path %(work)s;
+  types { text/html html; application/octet-stream bin; }
+  server { listen 127.0.0.1:%(port)d; root %(root)s;
+           add_header Cache-Control no-store; }
+}
+""" % {"work": work, "root": root, "port": port})
+    proc = subprocess.Popen(["nginx", "-c", conf, "-p", work],
+                            stderr=subprocess.DEVNULL)
+    for _ in range(50):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            return proc, port
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError("nginx did not start")
+
+
+def run(program, display, args):
+    app = App(program, display, args)
+    try:
+        app.wait_line("page: done", timeout=600)
+        results = {}
+        for line in app.seen:
+            if line.startswith("page: result "):
+                _, _, name, ms = line.split()
+                results[name] = float(ms)
+            if line.startswith("page: error"):
+                raise RuntimeError(line)
+        return results
+    finally:
+        app.stop()
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="compat-bench-")
+    root = os.path.join(work, "www")
+    os.mkdir(root)
+    make_files(root)
+    os.chmod(work, 0o755)
+    nginx, port = start_nginx(root, work)
+    xvfb = Xvfb()
+    try:
+        scheme = run(program, xvfb.display,
+                     ["--files-dir=" + root,
+                      "--url=test://app/files/bench.html"])
+        http = run(program, xvfb.display,
+                   ["--url=http://127.0.0.1:%d/bench.html" % port])
+    finally:
+        xvfb.stop()
+        nginx.terminate()
+        nginx.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    goals = {"small100": 1.5, "ranges200": 1.5, "big_arraybuffer": 0.4,
+             "big_stream": 0.6}
+    print("%-16s %12s %12s %8s %6s" % ("case", "scheme ms", "nginx ms",
+                                       "ratio", "goal"))
+    for name in ("small100", "ranges200", "big_arraybuffer", "big_stream"):
+        ratio = http[name] / scheme[name]
+        print("%-16s %12.1f %12.1f %8.2f %6s" % (
+            name, scheme[name], http[name], ratio, goals.get(name, "")))
+    print("%-16s %12.1f  (page -> browser -> page, 1000 round trips)" % (
+        "roundtrip1000", scheme["roundtrip1000"]))
+
+
+if __name__ == "__main__":
+    main()

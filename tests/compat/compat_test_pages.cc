@@ -116,6 +116,11 @@ const char kLinksPage[] = R"(<html><head><title>links</title></head>
 style="position:fixed;left:0;top:0;width:300px;height:200px;display:block;
 background:#ccc">link</a><script>compat_send('ready');</script></body></html>)";
 
+const char kStartupPage[] = R"(<html><head><title>startup</title></head>
+<body><script>
+window.addEventListener('load', () => compat_send('loaded'));
+</script></body></html>)";
+
 const char kClosePage[] = R"(<html><head><title>close</title></head><body>
 <script>compat_send('ready');</script></body></html>)";
 
@@ -137,6 +142,8 @@ bool FindTestResource(const std::string& path,
     *body = kMediaPage;
   } else if (path == "frame-error.html") {
     *body = kFrameErrorPage;
+  } else if (path == "startup.html") {
+    *body = kStartupPage;
   } else if (path == "links.html") {
     *body = kLinksPage;
   } else if (path == "popups.html") {

@@ -84,6 +84,67 @@ def run(program, display, args):
         app.stop()
 
 
+def descendants(pid):
+    """pid and all its descendant process ids."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    result, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        result.append(p)
+        todo.extend(children.get(p, []))
+    return result
+
+
+def total_pss_kib(pid):
+    total = 0
+    for p in descendants(pid):
+        try:
+            with open("/proc/%d/smaps_rollup" % p) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def startup(command, display, loaded_line, runs=3):
+    """Best time from exec to the page's load event, and the PSS then."""
+    best, pss = None, None
+    for _ in range(runs):
+        t = time.time()
+        app = App(command[0], display, command[1:])
+        try:
+            app.wait_line(loaded_line, timeout=60)
+            elapsed = (time.time() - t) * 1000
+            time.sleep(1.0)
+            memory = total_pss_kib(app.proc.pid)
+        finally:
+            app.stop()
+        if best is None or elapsed < best:
+            best = elapsed
+        pss = memory if pss is None else min(pss, memory)
+    return best, pss
+
+
+def bare_roundtrips(bare, display):
+    app = App(bare, display, ["--roundtrips"])
+    try:
+        line = app.wait_prefix("result roundtrip1000 ", timeout=120)
+        return float(line.split()[2])
+    finally:
+        app.stop()
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="compat-bench-")
@@ -92,6 +153,7 @@ def main():
     make_files(root)
     os.chmod(work, 0o755)
     nginx, port = start_nginx(root, work)
+    bare = os.path.join(os.path.dirname(program), "compat_bare_webkit")
     xvfb = Xvfb()
     try:
         scheme = run(program, xvfb.display,
@@ -99,6 +161,10 @@ def main():
                       "--url=test://app/files/bench.html"])
         http = run(program, xvfb.display,
                    ["--url=http://127.0.0.1:%d/bench.html" % port])
+        bare_rt = bare_roundtrips(bare, xvfb.display)
+        compat_start = startup([program, "--page=startup.html"],
+                               xvfb.display, "page: loaded")
+        bare_start = startup([bare], xvfb.display, "loaded")
     finally:
         xvfb.stop()
         nginx.terminate()
@@ -112,8 +178,18 @@ def main():
         ratio = http[name] / scheme[name]
         print("%-16s %12.1f %12.1f %8.2f %6s" % (
             name, scheme[name], http[name], ratio, goals.get(name, "")))
-    print("%-16s %12.1f  (page -> browser -> page, 1000 round trips)" % (
-        "roundtrip1000", scheme["roundtrip1000"]))
+    print()
+    print("%-16s %12s %12s %8s %6s" % ("case", "cefcompat", "bare WebKit",
+                                       "ratio", "goal"))
+    print("%-16s %9.1f ms %9.1f ms %8.2f %6s" % (
+        "roundtrip1000", scheme["roundtrip1000"], bare_rt,
+        bare_rt / scheme["roundtrip1000"], ">=0.9"))
+    print("%-16s %9.0f ms %9.0f ms %8.2f %6s" % (
+        "startup", compat_start[0], bare_start[0],
+        compat_start[0] / bare_start[0], "<=1.05"))
+    print("%-16s %8.0f KiB %8.0f KiB %8.2f %6s" % (
+        "pss_total", compat_start[1], bare_start[1],
+        compat_start[1] / bare_start[1], "<=1.05"))
 
 
 if __name__ == "__main__":

@@ -270,8 +270,9 @@ void CefShutdown() {
   g.shut_down = true;
   cefcompat::SetTaskPostingEnabled(false);
   cefcompat::ProcessSingleton::Release();
-  // Let pending work (closing views, released references) finish.
-  while (g_main_context_iteration(nullptr, FALSE)) {
+  // Let pending work (closing views, released references) finish; bounded,
+  // as repeating timers never run dry.
+  for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
   g.process_handler = nullptr;
   g.app = nullptr;

@@ -32,7 +32,7 @@ const char* SeverityName(int severity) {
     case cef::logging::LOGGING_FATAL:
       return "FATAL";
     default:
-      return "VERBOSE";
+      return nullptr;  // verbose: "VERBOSE<level>"
   }
 }
 
@@ -120,13 +120,18 @@ void cef_log(const char* file, int line, int severity, const char* message) {
   struct tm local;
   localtime_r(&tv.tv_sec, &local);
 
+  const char* name = cefcompat::SeverityName(severity);
+  char verbose[24];
+  if (!name) {
+    std::snprintf(verbose, sizeof(verbose), "VERBOSE%d", -severity);
+    name = verbose;
+  }
   char prefix[160];
   std::snprintf(prefix, sizeof(prefix),
                 "[%d:%ld:%02d%02d/%02d%02d%02d.%06ld:%s:%s(%d)] ", getpid(),
                 static_cast<long>(syscall(SYS_gettid)), local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<long>(tv.tv_usec),
-                cefcompat::SeverityName(severity), base, line);
+                static_cast<long>(tv.tv_usec), name, base, line);
   std::string text = prefix;
   text += message ? message : "";
   text += '\n';

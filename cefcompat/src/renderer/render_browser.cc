@@ -141,6 +141,17 @@ CefRefPtr<CefFrame> RenderBrowser::GetMainFrameIfKnown() {
   return nullptr;
 }
 
+void RenderBrowser::ForgetSubFrames() {
+  for (auto it = frames_.begin(); it != frames_.end();) {
+    if (!webkit_frame_is_main_frame(it->second->frame())) {
+      it->second->Detach();
+      it = frames_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void RenderBrowser::Detach() {
   for (auto& f : frames_) {
     f.second->Detach();

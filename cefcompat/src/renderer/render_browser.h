@@ -63,6 +63,8 @@ class RenderBrowser : public CefBrowser {
   CefRefPtr<RenderFrame> GetFrame(WebKitFrame* frame);
   // The main frame's object if one was made, without touching the page.
   CefRefPtr<CefFrame> GetMainFrameIfKnown();
+  // A new main-frame document: the previous document's sub-frames are gone.
+  void ForgetSubFrames();
   // Called when the page goes away.
   void Detach();
 

@@ -242,6 +242,9 @@ void RenderProcess::OnWindowObjectCleared(WebKitScriptWorld* world,
   if (!browser) {
     return;
   }
+  if (webkit_frame_is_main_frame(frame)) {
+    browser->ForgetSubFrames();
+  }
   CefRefPtr<RenderFrame> cef_frame = browser->GetFrame(frame);
   // WebKit has no release signal: a new window object in a frame releases
   // the frame's previous context.

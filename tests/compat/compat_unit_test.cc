@@ -1,0 +1,163 @@
+// Unit tests of cefcompat's engine-free parts: strings, settings, command
+// lines, values, URI and Base64 helpers, reference counting and logging.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "include/base/cef_logging.h"
+#include "include/cef_app.h"
+#include "include/cef_parser.h"
+#include "include/cef_process_message.h"
+#include "include/wrapper/cef_closure_task.h"
+
+namespace {
+
+TEST(CefStringTest, ConvertsBetweenUtf8AndUtf16) {
+  const std::string text = "h\xC3\xA9llo \xE2\x9C\x93 \xF0\x9F\x98\x80";
+  CefString s(text);
+  EXPECT_EQ(std::u16string(u"h\u00e9llo \u2713 \U0001F600"), s.ToString16());
+  EXPECT_EQ(text, s.ToString());
+  EXPECT_EQ(text, std::string(s));
+  EXPECT_EQ(10u, s.length());  // UTF-16 code units (one surrogate pair)
+  EXPECT_TRUE(CefString().empty());
+  EXPECT_EQ(CefString("a"), CefString(u"a"));
+  EXPECT_LT(CefString("a"), CefString("b"));
+}
+
+TEST(CefStringTest, WritesIntoAnAttachedSettingsField) {
+  CefSettings settings;
+  EXPECT_EQ(sizeof(cef_settings_t), settings.size);
+  CefString(&settings.root_cache_path) = std::string("/data/app/");
+  CefSettings copy = settings;
+  CefString(&settings.root_cache_path) = std::string("/other/");
+  // The copy owns its own string.
+  EXPECT_EQ("/data/app/", CefString(&copy.root_cache_path).ToString());
+  EXPECT_EQ("/other/", CefString(&settings.root_cache_path).ToString());
+}
+
+TEST(CefCommandLineTest, ParsesSwitchesAndArguments) {
+  const char* argv[] = {
+      "prog", "--type=renderer", "--Enable-Thing", "file1", "-v=2",
+      "--",   "--not-a-switch"};
+  CefRefPtr<CefCommandLine> cl = CefCommandLine::CreateCommandLine();
+  cl->InitFromArgv(7, argv);
+  EXPECT_EQ("prog", cl->GetProgram().ToString());
+  EXPECT_TRUE(cl->HasSwitch("type"));
+  EXPECT_EQ("renderer", cl->GetSwitchValue("type").ToString());
+  EXPECT_TRUE(cl->HasSwitch("enable-thing"));
+  EXPECT_EQ("", cl->GetSwitchValue("enable-thing").ToString());
+  EXPECT_EQ("2", cl->GetSwitchValue("v").ToString());
+  CefCommandLine::ArgumentList args;
+  cl->GetArguments(args);
+  ASSERT_EQ(2u, args.size());
+  EXPECT_EQ("file1", args[0].ToString());
+  EXPECT_EQ("--not-a-switch", args[1].ToString());
+
+  cl->AppendSwitchWithValue("autoplay-policy", "no-user-gesture-required");
+  cl->AppendSwitch("in-process-gpu");
+  EXPECT_EQ("no-user-gesture-required",
+            cl->GetSwitchValue("autoplay-policy").ToString());
+  EXPECT_TRUE(cl->HasSwitch("in-process-gpu"));
+  EXPECT_FALSE(cl->HasSwitch("missing"));
+}
+
+TEST(CefParserTest, DecodesWithTheSpacesRule) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"my%20song.ogg", "my song.ogg"},
+      {"%41%62%63", "Abc"},
+      {"a%2Fb", "a%2Fb"},  // path separators stay escaped
+      {"a%5Cb", "a%5Cb"},
+      {"q%3Fx%23y%25", "q%3Fx%23y%25"},  // URL-special characters stay
+      {"%E2%9C%93", "\xE2\x9C\x93"},
+      {"bad%ZZ%4", "bad%ZZ%4"},
+      {"index.html?v=2", "index.html?v=2"},
+      {"a+b", "a+b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.out, CefURIDecode(c.in, true, UU_SPACES).ToString()) << c.in;
+  }
+  EXPECT_EQ("a%20b", CefURIDecode("a%20b", true, UU_NONE).ToString());
+}
+
+TEST(CefParserTest, EncodesAndBase64s) {
+  EXPECT_EQ("a%20b%2Fc%3D%2B", CefURIEncode("a b/c=+", false).ToString());
+  EXPECT_EQ("a+b", CefURIEncode("a b", true).ToString());
+  EXPECT_EQ("aGVsbG8=", CefBase64Encode("hello", 5).ToString());
+  EXPECT_EQ("", CefBase64Encode("", 0).ToString());
+  CefRefPtr<CefBinaryValue> decoded = CefBase64Decode("aGVsbG8=");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ("hello",
+            std::string(static_cast<const char*>(decoded->GetRawData()),
+                        decoded->GetSize()));
+}
+
+TEST(CefValuesTest, ListsGrowAndKeepTypes) {
+  CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create("name");
+  CefRefPtr<CefListValue> args = m->GetArgumentList();
+  EXPECT_EQ(0u, args->GetSize());
+  EXPECT_TRUE(args->SetString(2, "text"));
+  EXPECT_EQ(3u, args->GetSize());
+  EXPECT_EQ(VTYPE_NULL, args->GetType(0));
+  EXPECT_EQ(VTYPE_STRING, args->GetType(2));
+  EXPECT_EQ("text", args->GetString(2).ToString());
+  EXPECT_EQ("", args->GetString(0).ToString());  // not a string
+  EXPECT_EQ(VTYPE_INVALID, args->GetType(9));
+  args->SetInt(0, 7);
+  CefRefPtr<CefProcessMessage> copy = m->Copy();
+  args->SetInt(0, 8);
+  EXPECT_EQ(7, copy->GetArgumentList()->GetInt(0));
+  EXPECT_EQ("name", copy->GetName().ToString());
+}
+
+class Counted : public CefBaseRefCounted {
+ public:
+  explicit Counted(bool* deleted) : deleted_(deleted) {}
+  ~Counted() override { *deleted_ = true; }
+
+ private:
+  bool* deleted_;
+  IMPLEMENT_REFCOUNTING(Counted);
+};
+
+TEST(CefRefCountTest, DeletesWithTheLastReference) {
+  bool deleted = false;
+  CefRefPtr<Counted> a = new Counted(&deleted);
+  EXPECT_TRUE(a->HasOneRef());
+  {
+    CefRefPtr<Counted> b = a;
+    EXPECT_FALSE(a->HasOneRef());
+  }
+  a = nullptr;
+  EXPECT_TRUE(deleted);
+}
+
+TEST(CefLoggingTest, WritesChromiumStyleLines) {
+  testing::internal::CaptureStderr();
+  LOG(WARNING) << "X error received: " << 42;
+  std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(testing::internal::RE::PartialMatch(
+      out,
+      testing::internal::RE("^\\[[0-9]+:[0-9]+:[0-9]{4}/[0-9]{6}\\.[0-9]{6}:"
+                            "WARNING:compat_unit_test\\.cc\\([0-9]+\\)\\] "
+                            "X error received: 42\n$")))
+      << out;
+  EXPECT_GE(cef::logging::LOGGING_WARNING, cef_get_min_log_level());
+}
+
+TEST(CefLoggingDeathTest, CheckEqNamesBothValues) {
+  int expected = 2;
+  EXPECT_DEATH(
+      CHECK_EQ(expected, CEF_RUNTIME_STYLE_CHROME),
+      "FATAL:compat_unit_test\\.cc\\([0-9]+\\)\\] Check failed: expected == "
+      "CEF_RUNTIME_STYLE_CHROME \\(2 vs\\. 1\\)");
+}
+
+TEST(CefTaskTest, RefusedBeforeInitialize) {
+  EXPECT_FALSE(CefPostTask(TID_UI, base::BindOnce([] {})));
+}
+
+}  // namespace

@@ -501,6 +501,10 @@ int main(int argc, char* argv[]) {
     CefString(&settings.root_cache_path) = root;
     CefString(&settings.cache_path) = root + "/cache";
   }
+  if (command_line->HasSwitch("debug-port")) {
+    settings.remote_debugging_port = std::atoi(
+        command_line->GetSwitchValue("debug-port").ToString().c_str());
+  }
   CefRefPtr<TestApp> app =
       new TestApp(page.empty() ? "fetch.html" : page, commands, start_url);
   if (!CefInitialize(main_args, settings, app, nullptr)) {

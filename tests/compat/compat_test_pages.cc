@@ -121,6 +121,14 @@ const char kStartupPage[] = R"(<html><head><title>startup</title></head>
 window.addEventListener('load', () => compat_send('loaded'));
 </script></body></html>)";
 
+const char kStoragePage[] = R"(<html><head><title>storage</title></head>
+<body><script>
+compat_send('stored ' + localStorage.getItem('k'));
+localStorage.setItem('k', 'v' + (Number((localStorage.getItem('k') || 'v0')
+    .slice(1)) + 1));
+compat_send('ready');
+</script></body></html>)";
+
 const char kClosePage[] = R"(<html><head><title>close</title></head><body>
 <script>compat_send('ready');</script></body></html>)";
 
@@ -142,6 +150,8 @@ bool FindTestResource(const std::string& path,
     *body = kMediaPage;
   } else if (path == "frame-error.html") {
     *body = kFrameErrorPage;
+  } else if (path == "storage.html") {
+    *body = kStoragePage;
   } else if (path == "startup.html") {
     *body = kStartupPage;
   } else if (path == "links.html") {

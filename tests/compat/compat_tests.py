@@ -323,6 +323,48 @@ def case_x_errors(program, display):
         app.stop()
 
 
+def case_storage(program, display):
+    root = tempfile.mkdtemp(prefix="compat-storage-")
+    try:
+        for expected in ("null", "v1", "v2"):
+            app = App(program, display, ["--page=storage.html",
+                                         "--root=" + root, "--commands=close"])
+            try:
+                app.wait_line("page: stored " + expected)
+                app.wait_line("loop ended")
+                check(app.proc.wait(timeout=20) == 0, "exit code")
+            finally:
+                app.stop()
+        check(os.path.isdir(os.path.join(root, "cache")) or
+              os.listdir(root), os.listdir(root))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def case_debug_port(program, display):
+    import socket
+    import urllib.request
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    app = App(program, display, ["--page=window.html",
+                                 "--debug-port=%d" % port])
+    try:
+        app.wait_line("page: ready")
+        # WebKit's inspector server answers on loopback with the pages.
+        body = ""
+        for _ in range(50):
+            try:
+                body = urllib.request.urlopen(
+                    "http://127.0.0.1:%d/" % port, timeout=2).read().decode()
+                break
+            except OSError:
+                time.sleep(0.2)
+        check("Window Title" in body or "window.html" in body, body[:500])
+    finally:
+        app.stop()
+
+
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     xvfb = Xvfb()

@@ -339,9 +339,7 @@ JSCValue* CallFunction(GPtrArray* args, gpointer user_data) {
         new V8ValueImpl(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
   }
   // The variadic JSC callback has no |this|; the global object stands in.
-  JSCValue* global = jsc_context_get_global_object(ctx);
-  CefRefPtr<CefV8Value> object = new V8ValueImpl(global);
-  g_object_unref(global);
+  CefRefPtr<CefV8Value> object = context->GetGlobal();
 
   CefRefPtr<CefV8Value> retval;
   CefString exception;
@@ -401,10 +399,13 @@ CefRefPtr<CefFrame> V8ContextImpl::GetFrame() {
 }
 
 CefRefPtr<CefV8Value> V8ContextImpl::GetGlobal() {
-  JSCValue* global = jsc_context_get_global_object(context_);
-  CefRefPtr<CefV8Value> value = new V8ValueImpl(global);
-  g_object_unref(global);
-  return value;
+  // Made once per context: every function call hands it to the handler.
+  if (!global_) {
+    JSCValue* global = jsc_context_get_global_object(context_);
+    global_ = new V8ValueImpl(global);
+    g_object_unref(global);
+  }
+  return global_;
 }
 
 bool V8ContextImpl::Enter() {

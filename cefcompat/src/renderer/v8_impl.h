@@ -17,7 +17,10 @@ class V8ContextImpl : public CefV8Context {
 
   JSCContext* jsc() const { return context_; }
   // Marks the context released: later calls into it do nothing.
-  void Invalidate() { valid_ = false; }
+  void Invalidate() {
+    valid_ = false;
+    global_ = nullptr;
+  }
 
   // The context object already made for |context|, if any.
   static CefRefPtr<V8ContextImpl> Find(JSCContext* context);
@@ -41,6 +44,7 @@ class V8ContextImpl : public CefV8Context {
   JSCContext* context_;  // strong reference
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;
+  CefRefPtr<CefV8Value> global_;  // the global object, made on first use
   bool valid_ = true;
 
   IMPLEMENT_REFCOUNTING(V8ContextImpl);

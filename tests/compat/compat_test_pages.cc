@@ -30,14 +30,27 @@ async function report(label, url, headers) {
 const char kBridgePage[] = R"(<html><head><title>bridge</title></head><body>
 <iframe src="test://app/frame.html"></iframe>
 <script>
+if (sessionStorage.getItem('loaded')) {
+  // After the reload: a new document starts without a callback.
+  compat_send('reloaded');
+  setTimeout(() => {
+    compat_set_callback(t => compat_send('callback2 ' + t));
+    compat_send('again');
+  }, 500);
+} else {
+sessionStorage.setItem('loaded', '1');
 compat_set_callback(function (text) {
   compat_send('callback ' + text);
-  if (text === 'echo:second') compat_send('done');
+  if (text === 'echo:second') {
+    compat_send('done');
+    setTimeout(() => location.reload(), 300);
+  }
 });
 compat_send('hello');
 compat_send('second');
 compat_send('types ' + typeof compat_send + ' ' +
             compat_set_callback('not a function'));
+}
 </script></body></html>)";
 
 const char kFramePage[] = R"(<html><body><script>

@@ -134,6 +134,12 @@ def case_bridge(program, display):
         check(types == "page: types function false", types)
         # The iframe's script reports through its parent: it has no function.
         app.wait_line("page: iframe sees undefined")
+        # A reload releases the old context: its callback is not called for
+        # the new document's messages, which wait for a new registration.
+        app.wait_line("page: reloaded")
+        app.wait_line("page: callback2 echo:again")
+        check("page: callback echo:reloaded" not in app.seen and
+              "page: callback2 echo:reloaded" not in app.seen, app.seen)
     finally:
         app.stop()
 

@@ -127,7 +127,10 @@ next();
 const char kLinksPage[] = R"(<html><head><title>links</title></head>
 <body style="margin:0"><a target="_blank" href="https://example.com/link"
 style="position:fixed;left:0;top:0;width:300px;height:200px;display:block;
-background:#ccc">link</a><script>compat_send('ready');</script></body></html>)";
+background:#ccc">link</a><a href="https://example.com/plain-link"
+style="position:fixed;left:0;top:250px;width:300px;height:100px;
+display:block;background:#aaa">plain</a>
+<script>compat_send('ready');</script></body></html>)";
 
 const char kStartupPage[] = R"(<html><head><title>startup</title></head>
 <body><script>

@@ -295,11 +295,16 @@ def case_link_clicks(program, display):
         wid = find_window(display, "links")
         time.sleep(0.5)
         # Real clicks: plain, ctrl, middle, shift (Chromium's dispositions).
-        clicks = [([], "1", 3), (["ctrl"], "1", 4), ([], "2", 4),
-                  (["shift"], "1", 6)]
-        for keys, button, disposition in clicks:
+        # On a link without a target only the modified clicks open popups.
+        blank = "https://example.com/link"
+        plain = "https://example.com/plain-link"
+        clicks = [([], "1", 3, "50", blank), (["ctrl"], "1", 4, "50", blank),
+                  ([], "2", 4, "50", blank), (["shift"], "1", 6, "50", blank),
+                  (["ctrl"], "1", 4, "300", plain), ([], "2", 4, "300", plain),
+                  (["shift"], "1", 6, "300", plain)]
+        for keys, button, disposition, y, url in clicks:
             count = len([l for l in app.seen if l.startswith("popup ")])
-            x(display, "xdotool", "mousemove", "--window", wid, "50", "50")
+            x(display, "xdotool", "mousemove", "--window", wid, "50", y)
             for k in keys:
                 x(display, "xdotool", "keydown", k)
             x(display, "xdotool", "click", button)
@@ -308,8 +313,11 @@ def case_link_clicks(program, display):
             line = app.wait_for(lambda l: l.startswith("popup ") and
                                 len([s for s in app.seen
                                      if s.startswith("popup ")]) > count)
-            check(line == "popup %d https://example.com/link" % disposition,
+            check(line == "popup %d %s" % (disposition, url),
                   (keys, button, line))
+        # The page itself never tried to go there.
+        check(not [l for l in app.seen if l.startswith("browse cancel")],
+              app.seen)
     finally:
         app.stop()
 

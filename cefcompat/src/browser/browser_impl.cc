@@ -327,6 +327,19 @@ class BrowserSignals {
           webkit_navigation_policy_decision_get_navigation_action(
               WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       b->last_user_gesture_ = webkit_navigation_action_is_user_gesture(action);
+      // A middle, ctrl or shift click on a link opens a new tab or window
+      // in Chromium, whatever the link's target: a popup, not a navigation.
+      if (webkit_navigation_action_get_navigation_type(action) ==
+              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+          DispositionFor(action) != CEF_WOD_NEW_FOREGROUND_TAB) {
+        webkit_policy_decision_ignore(decision);
+        if (!AskBeforePopup(b, action, "")) {
+          WebKitURIRequest* request =
+              webkit_navigation_action_get_request(action);
+          OpenPopup(b, nullptr, webkit_uri_request_get_uri(request));
+        }
+        return TRUE;
+      }
       return FALSE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -345,19 +358,17 @@ class BrowserSignals {
     return FALSE;
   }
 
-  static GtkWidget* OnCreate(WebKitWebView* view,
-                             WebKitNavigationAction* action,
-                             BrowserImpl* b) {
-    CefRefPtr<BrowserImpl> keep(b);
-    if (!b->popup_approved_ && AskBeforePopup(b, action, "")) {
-      return nullptr;
-    }
-    b->popup_approved_ = false;
+  // Makes a popup browser with its browser view. With |related| (a view
+  // that WebKit asked for) its window comes once WebKit shows it; otherwise
+  // at once, loading |url|.
+  static CefRefPtr<BrowserImpl> OpenPopup(BrowserImpl* b,
+                                          WebKitWebView* related,
+                                          const char* url) {
     CefRefPtr<CefBrowserViewDelegate> opener_delegate =
         b->browser_view_ ? b->browser_view_->delegate() : nullptr;
-    cef_runtime_style_t style = b->runtime_style_;
-    CefRefPtr<BrowserImpl> popup =
-        new BrowserImpl(b->popup_client_, view, true, style);
+    CefRefPtr<BrowserImpl> popup = new BrowserImpl(
+        b->popup_client_ ? b->popup_client_ : b->client_,
+        related ? related : b->web_view_, true, b->runtime_style_);
     popup->opener_id_ = b->GetIdentifier();
     b->popup_client_ = nullptr;
     CefRefPtr<CefBrowserViewDelegate> popup_delegate;
@@ -368,13 +379,36 @@ class BrowserSignals {
     CefRefPtr<BrowserViewImpl> popup_view =
         new BrowserViewImpl(popup, popup_delegate);
     popup->NotifyCreated();
-    // The popup's window is made once WebKit has the popup's features.
     struct Pending {
       CefRefPtr<BrowserImpl> opener;
       CefRefPtr<BrowserViewImpl> popup_view;
       CefRefPtr<CefBrowserViewDelegate> opener_delegate;
     };
+    auto show = [](Pending* p) {
+      if (!p->popup_view) {
+        return;
+      }
+      CefRefPtr<BrowserViewImpl> popup_view = p->popup_view;
+      p->popup_view = nullptr;
+      bool handled = false;
+      if (p->opener_delegate && p->opener->browser_view()) {
+        handled = p->opener_delegate->OnPopupBrowserViewCreated(
+            p->opener->browser_view(), popup_view, false);
+      }
+      if (!handled) {
+        CreateDefaultPopupWindow(popup_view);
+      }
+    };
     Pending* pending = new Pending{b, popup_view, opener_delegate};
+    if (!related) {
+      show(pending);
+      delete pending;
+      if (url) {
+        popup->LoadMainFrame(url);
+      }
+      return popup;
+    }
+    // WebKit has the popup's features only when it is ready to show.
     g_signal_connect_data(
         popup->web_view_, "ready-to-show",
         G_CALLBACK(+[](WebKitWebView*, gpointer data) {
@@ -396,6 +430,19 @@ class BrowserSignals {
         pending,
         +[](gpointer data, GClosure*) { delete static_cast<Pending*>(data); },
         static_cast<GConnectFlags>(0));
+    (void)show;
+    return popup;
+  }
+
+  static GtkWidget* OnCreate(WebKitWebView* view,
+                             WebKitNavigationAction* action,
+                             BrowserImpl* b) {
+    CefRefPtr<BrowserImpl> keep(b);
+    if (!b->popup_approved_ && AskBeforePopup(b, action, "")) {
+      return nullptr;
+    }
+    b->popup_approved_ = false;
+    CefRefPtr<BrowserImpl> popup = OpenPopup(b, view, nullptr);
     return GTK_WIDGET(popup->web_view_);
   }
 

@@ -212,8 +212,18 @@ bool CefInitialize(const CefMainArgs& args,
         "base-cache-directory", cache.c_str(), nullptr));
   }
   WebKitWebContext* context = cefcompat::GetWebContext();
-  webkit_web_context_set_sandbox_enabled(context,
-                                         settings.no_sandbox ? FALSE : TRUE);
+  bool sandbox = !settings.no_sandbox;
+  if (sandbox) {
+    // WebKit's sandbox runs the web processes under bubblewrap; without it
+    // they could not start at all.
+    gchar* bwrap = g_find_program_in_path("bwrap");
+    if (!bwrap) {
+      LOG(WARNING) << "bwrap not found: web processes run without a sandbox";
+      sandbox = false;
+    }
+    g_free(bwrap);
+  }
+  webkit_web_context_set_sandbox_enabled(context, sandbox);
   if (!root_cache.empty()) {
     WebKitCookieManager* cookies =
         webkit_website_data_manager_get_cookie_manager(g.data_manager);

@@ -44,8 +44,11 @@ void RenderFrame::LoadURL(const CefString& url) {
   }
   JSCValue* location = jsc_context_evaluate(ctx, "window.location", -1);
   std::string target = url;
-  jsc_value_object_invoke_method(location, "assign", G_TYPE_STRING,
-                                 target.c_str(), G_TYPE_NONE);
+  JSCValue* result = jsc_value_object_invoke_method(
+      location, "assign", G_TYPE_STRING, target.c_str(), G_TYPE_NONE);
+  if (result) {
+    g_object_unref(result);
+  }
   jsc_context_clear_exception(ctx);
   g_object_unref(location);
   g_object_unref(ctx);
@@ -221,7 +224,10 @@ CefRefPtr<CefFrame> RenderBrowser::GetMainFrame() {
   if (!page_) {
     return nullptr;
   }
+  // Deprecated in WebKit's API, yet the only way to a page's main frame.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   return GetFrame(webkit_web_page_get_main_frame(page_));
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 CefRefPtr<CefFrame> RenderBrowser::GetFocusedFrame() {

@@ -23,7 +23,10 @@ RenderProcess* g_render_process = nullptr;
 int ForEachIframeShowing(CefRefPtr<RenderBrowser> browser,
                          const std::string& url,
                          const std::string* new_url) {
+  // Deprecated in WebKit's API, yet the only way to a page's main frame.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   WebKitFrame* main = webkit_web_page_get_main_frame(browser->page());
+  G_GNUC_END_IGNORE_DEPRECATIONS
   JSCContext* ctx = webkit_frame_get_js_context(main);
   if (!ctx) {
     return 0;

@@ -285,7 +285,9 @@ class App:
         if not os.path.exists(self.log):
             return []
         with open(self.log, encoding="utf-8") as f:
-            lines = f.read().splitlines()
+            text = f.read()
+        # The recorder may be half-way through a line: only whole lines count.
+        lines = text.split("\n")[:-1]
         return [json.loads(line) for line in lines if line.strip()]
 
     def wait_record(self, predicate, timeout=STEP_TIMEOUT, what="a record"):

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The end-to-end suite once more, with linux-shell (and the extensions and
+# tools the tests load) built under AddressSanitizer + UBSan, in
+# build-e2e-asan/. WebKit's own processes are not ours: the module they load
+# (webext/shell_webext.so) comes from a plain build beside it, as an
+# instrumented module would need the sanitizer runtime preloaded into them.
+# Reports of linux-shell go to files; any report fails the run.
+# BUILD_DIR overrides the folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build-e2e-asan}"
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -DSHELL_SANITIZE=ON -DSHELL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j2 --target e2e_deps sample_app
+cmake -S . -B "$build/plain-webext" -DSHELL_BUILD_TESTS=OFF \
+      -DSHELL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build/plain-webext" -j2 --target shell_webext
+cp "$build/plain-webext/webext/shell_webext.so" "$build/webext/shell_webext.so"
+
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
+supp="$PWD/tests/sanitize"
+# Leak reports must not change exit codes the tests check; they still land
+# in the report files.
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:exitcode=0"
+export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+status=0
+ctest --test-dir "$build" -L e2e --output-on-failure || status=1
+
+found=0
+for report in "$reports"/*; do
+  [ -e "$report" ] || continue
+  found=$((found + 1))
+  echo "=== $(basename "$report")"
+  head -80 "$report"
+done
+echo "sanitizer reports from linux-shell: $found"
+[ "$found" -eq 0 ] && [ "$status" -eq 0 ]

@@ -20,6 +20,33 @@ const char kRangeErrorBody[] =
     "<h1>416 Range Not Satisfiable</h1><p>An invalid range request was "
     "made.</p>";
 
+std::string EscapeHtml(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 // True when a decoded request path stays inside www/: not absolute, no ".."
 // segment and no NUL (which would cut the file name short).
 bool IsConfinedPath(const std::string& path) {
@@ -122,7 +149,9 @@ void AppResourceHandler::DecideResponse(const std::string& url,
 }
 
 void AppResourceHandler::SetNotFoundPage(const std::string& what) {
-  SetPage(404, "Not Found", kNotFoundPrefix + what);
+  // The path comes from the URL: escaped, so that a crafted link cannot put
+  // markup or script into a page of the app's own origin.
+  SetPage(404, "Not Found", kNotFoundPrefix + EscapeHtml(what));
 }
 
 void AppResourceHandler::SetServerErrorPage(int error_number) {

@@ -175,6 +175,11 @@ TEST_F(AppResourceHandlerTest, MissingAndEscapingPathsGetTheNotFoundPage) {
       {"app://localhost/sub/%2e%2e/%2e%2e/secret.txt", "sub/../../secret.txt"},
       {"app://localhost/sub/..", "sub/.."},
       {"app://localhost//etc/hostname", "/etc/hostname"},
+      // Markup in the path is shown as text, never run.
+      {"app://localhost/%3Cscript%3Ealert('x')%3C/script%3E&amp;\"",
+       "%3Cscript%3Ealert(&#39;x&#39;)%3C/script%3E&amp;amp;&quot;"},
+      {"app://localhost/<img src=x onerror=alert(1)>",
+       "&lt;img src=x onerror=alert(1)&gt;"},
   };
   for (const auto& c : cases) {
     Served served = Serve(c.url);

@@ -11,6 +11,7 @@ CMakeLists.txt): E2E_BUILD_DIR, E2E_CMAKE, E2E_SHELL, E2E_RECORDER,
 E2E_ASSETPACK, E2E_XTOOL.
 """
 
+import atexit
 import ctypes
 import json
 import os
@@ -121,6 +122,8 @@ def program_stage():
     if _stage:
         return _stage
     stage = tempfile.mkdtemp(prefix="e2e-stage-")
+    # One stage per test process, removed when it ends.
+    atexit.register(shutil.rmtree, stage, True)
     build = os.environ.get("E2E_BUILD_DIR")
     cmake = os.environ.get("E2E_CMAKE", "cmake")
     result = subprocess.run([cmake, "--install", build, "--prefix", stage],

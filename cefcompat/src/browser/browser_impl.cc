@@ -383,25 +383,28 @@ class BrowserSignals {
       CefRefPtr<BrowserImpl> opener;
       CefRefPtr<BrowserViewImpl> popup_view;
       CefRefPtr<CefBrowserViewDelegate> opener_delegate;
-    };
-    auto show = [](Pending* p) {
-      if (!p->popup_view) {
-        return;
-      }
-      CefRefPtr<BrowserViewImpl> popup_view = p->popup_view;
-      p->popup_view = nullptr;
-      bool handled = false;
-      if (p->opener_delegate && p->opener->browser_view()) {
-        handled = p->opener_delegate->OnPopupBrowserViewCreated(
-            p->opener->browser_view(), popup_view, false);
-      }
-      if (!handled) {
-        CreateDefaultPopupWindow(popup_view);
+
+      // Shows the popup once: through the opener's delegate, or in a window
+      // of its own when the delegate does not take it.
+      void Show() {
+        if (!popup_view) {
+          return;
+        }
+        CefRefPtr<BrowserViewImpl> view = popup_view;
+        popup_view = nullptr;
+        bool handled = false;
+        if (opener_delegate && opener->browser_view()) {
+          handled = opener_delegate->OnPopupBrowserViewCreated(
+              opener->browser_view(), view, false);
+        }
+        if (!handled) {
+          CreateDefaultPopupWindow(view);
+        }
       }
     };
     Pending* pending = new Pending{b, popup_view, opener_delegate};
     if (!related) {
-      show(pending);
+      pending->Show();
       delete pending;
       if (url) {
         popup->LoadMainFrame(url);
@@ -412,25 +415,11 @@ class BrowserSignals {
     g_signal_connect_data(
         popup->web_view_, "ready-to-show",
         G_CALLBACK(+[](WebKitWebView*, gpointer data) {
-          Pending* p = static_cast<Pending*>(data);
-          if (!p->popup_view) {
-            return;
-          }
-          CefRefPtr<BrowserViewImpl> popup_view = p->popup_view;
-          p->popup_view = nullptr;
-          bool handled = false;
-          if (p->opener_delegate && p->opener->browser_view()) {
-            handled = p->opener_delegate->OnPopupBrowserViewCreated(
-                p->opener->browser_view(), popup_view, false);
-          }
-          if (!handled) {
-            CreateDefaultPopupWindow(popup_view);
-          }
+          static_cast<Pending*>(data)->Show();
         }),
         pending,
         +[](gpointer data, GClosure*) { delete static_cast<Pending*>(data); },
         static_cast<GConnectFlags>(0));
-    (void)show;
     return popup;
   }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <map>
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,6 @@
 # Source lists of the two process sides.
 set(CEFCOMPAT_BROWSER_SOURCES
+  src/browser/body_flow.cc
   src/browser/browser_impl.cc
   src/browser/browser_main.cc
   src/browser/execute_process.cc

@@ -136,7 +136,8 @@ class LoadTest(ShellTestCase):
         www = dict(cls.www_files)
         www["index.html"] = page()
         cls.app = cls.start_class_app("e2e-load-", PACKAGE, www=www)
-        for name in ("big-truncated.bin", "big-deleted.bin", "big-kept.bin"):
+        for name in ("big-truncated.bin", "big-deleted.bin", "big-kept.bin",
+                     "big-second.bin"):
             with open(os.path.join(cls.app.www, name), "wb") as f:
                 f.truncate(BIG_SIZE)
         cls.bundle = os.path.join(cls.app.dir, "assets.dat")
@@ -248,11 +249,7 @@ class LoadTest(ShellTestCase):
         self.assertEqual(after[0][0], 404)
         self.assertEqual(after[1], [200, 0])
 
-    # Known fault of the engine layer: while one app-scheme response is being
-    # read, no other app request starts and no page message reaches the
-    # host until that response has ended.
-    @unittest.expectedFailure
-    def test_small_request_is_answered_during_a_big_transfer(self):
+    def test_requests_and_messages_go_through_during_a_big_transfer(self):
         self.app.js(PULL_JS)
         timing = self.app.js("""
 const big = pull('big-kept.bin');
@@ -260,9 +257,24 @@ while ((progress['big-kept.bin'] || 0) < (1 << 20))
   await new Promise((r) => setTimeout(r, 10));
 await (await fetch('w1.bin', {cache: 'no-store'})).arrayBuffer();
 const small = performance.now();
-return {small, big: (await big).at};
+hostTexts.length = 0;
+n6_linux_cef_sendmessage('{"type":"wrapper-init"}');
+while (!hostTexts.some((t) => t.includes('wrapper-init-response')))
+  await new Promise((r) => setTimeout(r, 5));
+const answer = performance.now();
+const second = pull('big-second.bin');
+while ((progress['big-second.bin'] || 0) < (1 << 20))
+  await new Promise((r) => setTimeout(r, 10));
+const both = performance.now();
+return {small, answer, both, big: (await big).at,
+        second: (await second).received};
 """, timeout=120)
+        # Neither the small file, nor the answer to a page message, nor a
+        # second big file waits for the first big file to end.
         self.assertLess(timing["small"], timing["big"])
+        self.assertLess(timing["answer"], timing["big"])
+        self.assertLess(timing["both"], timing["big"])
+        self.assertEqual(timing["second"], BIG_SIZE)
 
     def test_burst_of_invalid_messages_gives_one_line_each(self):
         count = 10000

@@ -16,6 +16,7 @@
 
 #include "include/cef_scheme.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "src/browser/body_flow.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/browser_impl.h"
 #include "src/browser/resource_job.h"
@@ -72,6 +73,7 @@ std::string HostOf(const char* uri) {
 struct BodyStream {
   GInputStream parent;
   ResourceJob* job;  // strong reference
+  GWeakRef view;     // the WebKitWebView that asked, for flow control
 };
 
 struct BodyStreamClass {
@@ -88,6 +90,7 @@ void body_stream_finalize(GObject* object) {
     stream->job->Release();
     stream->job = nullptr;
   }
+  g_weak_ref_clear(&stream->view);
   G_OBJECT_CLASS(body_stream_parent_class)->finalize(object);
 }
 
@@ -104,6 +107,7 @@ void ReadAsync(GInputStream* object,
                gpointer user_data) {
   BodyStream* stream = reinterpret_cast<BodyStream*>(object);
   GTask* task = g_task_new(object, cancellable, callback, user_data);
+  g_task_set_priority(task, priority);
   if (!stream->job) {
     g_task_return_int(task, 0);
     g_object_unref(task);
@@ -111,13 +115,28 @@ void ReadAsync(GInputStream* object,
   }
   // WebKit reads on the UI thread; the handler is called right here.
   stream->job->Read(buffer, count, [task](int64_t result) {
-    if (result < 0) {
-      g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED,
-                              "resource read failed");
-    } else {
-      g_task_return_int(task, static_cast<gssize>(result));
+    if (result <= 0) {
+      if (result < 0) {
+        g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED,
+                                "resource read failed");
+      } else {
+        g_task_return_int(task, 0);
+      }
+      g_object_unref(task);
+      return;
     }
-    g_object_unref(task);
+    // The task keeps the stream alive.
+    BodyStream* source =
+        reinterpret_cast<BodyStream*>(g_task_get_source_object(task));
+    gpointer view = g_weak_ref_get(&source->view);
+    BodyFlowDeliver(static_cast<WebKitWebView*>(view),
+                    static_cast<size_t>(result), [task, result] {
+                      g_task_return_int(task, static_cast<gssize>(result));
+                      g_object_unref(task);
+                    });
+    if (view) {
+      g_object_unref(view);
+    }
   });
 }
 
@@ -201,13 +220,15 @@ void body_stream_class_init(BodyStreamClass* klass) {
 
 void body_stream_init(BodyStream* stream) {
   stream->job = nullptr;
+  g_weak_ref_init(&stream->view, nullptr);
 }
 
-GInputStream* NewBodyStream(CefRefPtr<ResourceJob> job) {
+GInputStream* NewBodyStream(CefRefPtr<ResourceJob> job, WebKitWebView* view) {
   BodyStream* stream = reinterpret_cast<BodyStream*>(
       g_object_new(body_stream_get_type(), nullptr));
   job->AddRef();
   stream->job = job.get();
+  g_weak_ref_set(&stream->view, view);
   return G_INPUT_STREAM(stream);
 }
 
@@ -243,7 +264,8 @@ void FailRequest(WebKitURISchemeRequest* request, const char* message) {
 void FinishWithResponse(WebKitURISchemeRequest* request,
                         CefRefPtr<ResourceJob> job) {
   CefRefPtr<CefResponse> response = job->response();
-  GInputStream* stream = NewBodyStream(job);
+  GInputStream* stream =
+      NewBodyStream(job, webkit_uri_scheme_request_get_web_view(request));
   WebKitURISchemeResponse* answer =
       webkit_uri_scheme_response_new(stream, job->response_length());
   g_object_unref(stream);

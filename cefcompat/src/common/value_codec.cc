@@ -11,6 +11,7 @@ const char kMediaRequestName[] = "cefcompat.media-range";
 const char kMediaReplyName[] = "cefcompat.media-range-reply";
 const char kFindFrameName[] = "cefcompat.find-frame";
 const char kFrameLoadName[] = "cefcompat.frame-load";
+const char kBodyAckName[] = "cefcompat.body-ack";
 
 namespace {
 

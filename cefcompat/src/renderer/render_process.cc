@@ -221,6 +221,12 @@ gboolean RenderProcess::OnPageMessage(WebKitWebPage* page,
     HandleFrameMessage(process->GetBrowser(page), message);
     return TRUE;
   }
+  if (g_strcmp0(name, kBodyAckName) == 0) {
+    // Reached in order behind the body data sent before it.
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(kBodyAckName, nullptr));
+    return TRUE;
+  }
   if (g_strcmp0(name, kProcessMessageName) != 0) {
     return FALSE;
   }

@@ -70,6 +70,17 @@ std::string HostOf(const char* uri) {
 
 // --- The response body stream ----------------------------------------------
 
+// WebKit hands each piece of body it reads to the web process as one IPC
+// message, and a message of over 4 KiB travels in a shared-memory segment of
+// its own (memfd, mmap and munmap on both sides, with TLB flushes), which
+// costs more than two plain socket messages: pieces that fit a plain message
+// serve 64 KiB ranges twice as fast and streams of 16-64 MiB 2-2.5x as fast.
+// But each piece costs WebKit's arrayBuffer() more as the body grows, so
+// for long bodies the number of pieces wins: at 64 MiB WebKit's own 8 KiB
+// pieces are 20% faster there.
+constexpr gsize kInlinePiece = 3840;  // with room for the message's header
+constexpr int64_t kSmallPiecesUpTo = 48 << 20;
+
 struct BodyStream {
   GInputStream parent;
   ResourceJob* job;  // strong reference
@@ -112,6 +123,10 @@ void ReadAsync(GInputStream* object,
     g_task_return_int(task, 0);
     g_object_unref(task);
     return;
+  }
+  int64_t length = stream->job->response_length();
+  if (length >= 0 && length <= kSmallPiecesUpTo) {
+    count = std::min<gsize>(count, kInlinePiece);
   }
   // WebKit reads on the UI thread; the handler is called right here.
   stream->job->Read(buffer, count, [task](int64_t result) {

@@ -371,7 +371,10 @@ class TestClient : public CefClient,
       return false;
     }
     std::string text = message->GetArgumentList()->GetString(0);
-    Print("page: " + text);
+    // Round trips of the benchmark are not printed, as in the bare program.
+    if (text != "rt") {
+      Print("page: " + text);
+    }
     if (text == "ready") {
       int64_t delay = 500;
       for (const std::string& command : commands_) {

@@ -74,12 +74,13 @@ std::string HostOf(const char* uri) {
 // message, and a message of over 4 KiB travels in a shared-memory segment of
 // its own (memfd, mmap and munmap on both sides, with TLB flushes), which
 // costs more than two plain socket messages: pieces that fit a plain message
-// serve 64 KiB ranges twice as fast and streams of 16-64 MiB 2-2.5x as fast.
-// But each piece costs WebKit's arrayBuffer() more as the body grows, so
-// for long bodies the number of pieces wins: at 64 MiB WebKit's own 8 KiB
-// pieces are 20% faster there.
+// serve 64 KiB ranges twice as fast and read a 16 MiB stream 2x as fast.
+// But each piece costs WebKit's arrayBuffer() and XHR buffers more as the
+// body grows, so for long bodies the number of pieces wins: an XHR of
+// 32 MiB takes 20% longer in small pieces, one of 64 MiB twice as long; at
+// 16 MiB they are even.
 constexpr gsize kInlinePiece = 3840;  // with room for the message's header
-constexpr int64_t kSmallPiecesUpTo = 48 << 20;
+constexpr int64_t kSmallPiecesUpTo = 16 << 20;
 
 struct BodyStream {
   GInputStream parent;

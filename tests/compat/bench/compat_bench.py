@@ -29,6 +29,8 @@ def make_files(root):
             f.write(os.urandom(1024))
     with open(os.path.join(root, "ranges.bin"), "wb") as f:
         f.write(os.urandom(200 * 65536))
+    with open(os.path.join(root, "mid.bin"), "wb") as f:
+        f.write(os.urandom(16 << 20))
     with open(os.path.join(root, "big.bin"), "wb") as f:
         for _ in range(64):
             f.write(os.urandom(1 << 20))
@@ -174,7 +176,8 @@ def main():
              "big_stream": 0.6}
     print("%-16s %12s %12s %8s %6s" % ("case", "scheme ms", "nginx ms",
                                        "ratio", "goal"))
-    for name in ("small100", "ranges200", "big_arraybuffer", "big_stream"):
+    for name in ("small100", "ranges200", "big_arraybuffer", "big_stream",
+                 "big_xhr", "mid_stream"):
         ratio = http[name] / scheme[name]
         print("%-16s %12.1f %12.1f %8.2f %6s" % (
             name, scheme[name], http[name], ratio, goals.get(name, "")))

@@ -246,6 +246,60 @@ def case_media(program, display):
         shutil.rmtree(media, ignore_errors=True)
 
 
+# Streams big.bin (64 MiB of zeros), adding up every byte so that the web
+# process is busy; once 1 MiB is in, fetches small.bin and sends a message
+# whose echo the browser sends back. Reports which ended before big.bin.
+BUSY_PAGE = """<html><body><script>
+(async () => {
+  let received = 0, sum = 0, small = 0, echo = 0;
+  const echoed = new Promise((r) => compat_set_callback(() => {
+    echo = performance.now(); r();
+  }));
+  const big = (async () => {
+    const reader = (await fetch('big.bin')).body.getReader();
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) return performance.now();
+      received += value.length;
+      for (let i = 0; i < value.length; i++) sum += value[i];
+    }
+  })();
+  while (received < (1 << 20)) await new Promise((r) => setTimeout(r, 5));
+  compat_send('mid');
+  await (await fetch('small.bin')).arrayBuffer();
+  small = performance.now();
+  await echoed;
+  const end = await big;
+  compat_send('busy received=' + received + ' sum=' + sum +
+              ' small_first=' + (small < end) +
+              ' echo_first=' + (echo < end));
+})();
+</script></body></html>"""
+
+
+def case_busy_scheme(program, display):
+    files = tempfile.mkdtemp(prefix="compat-busy-")
+    try:
+        with open(os.path.join(files, "busy.html"), "w") as f:
+            f.write(BUSY_PAGE)
+        with open(os.path.join(files, "small.bin"), "wb") as f:
+            f.write(b"x" * 1000)
+        with open(os.path.join(files, "big.bin"), "wb") as f:
+            f.truncate(64 << 20)  # sparse: no disk
+        app = App(program, display, ["--files-dir=" + files,
+                                     "--url=test://app/files/busy.html"])
+        try:
+            # Neither another request nor a message round trip waits for
+            # the big body to end.
+            busy = app.wait_prefix("page: busy ", timeout=60)
+            check(busy == "page: busy received=%d sum=0 small_first=true "
+                  "echo_first=true" % (64 << 20), busy)
+        finally:
+            app.stop()
+    finally:
+        shutil.rmtree(files, ignore_errors=True)
+
+
 def case_load_errors(program, display):
     app = App(program, display, ["--page=frame-error.html"])
     try:

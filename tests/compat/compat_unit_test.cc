@@ -83,6 +83,45 @@ TEST(CefParserTest, DecodesWithTheSpacesRule) {
   EXPECT_EQ("a%20b", CefURIDecode("a%20b", true, UU_NONE).ToString());
 }
 
+TEST(CefParserTest, DecodesAsChromiumForEachRule) {
+  struct Case {
+    const char* in;
+    int rules;
+    const char* out;
+  } cases[] = {
+      // Dots, and so "..", stay escaped unless special characters may go.
+      {"%2E%2E%2Fetc", UU_SPACES, "%2E%2E%2Fetc"},
+      {"%2E%2E%2Fetc", UU_URL_SPECIAL_CHARS_EXCEPT_PATH_SEPARATORS, "..%2Fetc"},
+      {"%41%7E%2D%5F%21%28", UU_NORMAL, "A~-_%21%28"},
+      {"a%20b", UU_NORMAL, "a%20b"},
+      {"%23%3F%26%3D%2B%25%21%7F", UU_URL_SPECIAL_CHARS_EXCEPT_PATH_SEPARATORS,
+       "#?&=+%!\x7f"},
+      // Spaces, separators and control characters have rules of their own.
+      {"%20%2F%0A", UU_URL_SPECIAL_CHARS_EXCEPT_PATH_SEPARATORS, "%20%2F%0A"},
+      {"a%2Fb%5Cc", UU_PATH_SEPARATORS, "a/b\\c"},
+      {"%0A%09", UU_SPACES, "%0A%09"},
+      {"%0A%09", UU_SPOOFING_AND_CONTROL_CHARS, "\n\t"},
+      {"a+b%2B", UU_REPLACE_PLUS_WITH_SPACE, "a b%2B"},
+      // Characters that could pass for something else in a URL stay
+      // escaped: right-to-left override, no-break space, zero-width space,
+      // the lock symbol.
+      {"%E2%80%AE%C2%A0%E2%80%8B%F0%9F%94%92", UU_SPACES,
+       "%E2%80%AE%C2%A0%E2%80%8B%F0%9F%94%92"},
+      {"%E2%80%AE", UU_SPOOFING_AND_CONTROL_CHARS, "\xE2\x80\xAE"},
+      {"caf%C3%A9%F0%9F%98%80", UU_SPACES, "caf\xC3\xA9\xF0\x9F\x98\x80"},
+      // Not UTF-8 once decoded: the text as it came.
+      {"%C3%28", UU_SPACES, "%C3%28"},
+      {"%C3%A9%A9", UU_SPACES, "%C3%A9%A9"},
+      {"%E2%80", UU_SPACES, "%E2%80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.out, CefURIDecode(c.in, true,
+                                  static_cast<cef_uri_unescape_rule_t>(c.rules))
+                         .ToString())
+        << c.in << " rules " << c.rules;
+  }
+}
+
 TEST(CefParserTest, EncodesAndBase64s) {
   EXPECT_EQ("a%20b%2Fc%3D%2B", CefURIEncode("a b/c=+", false).ToString());
   EXPECT_EQ("a+b", CefURIEncode("a b", true).ToString());

@@ -26,16 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (decoded.size() > text.size())
     __builtin_trap();
-  if (!(rules &
-        (UU_PATH_SEPARATORS | UU_URL_SPECIAL_CHARS_EXCEPT_PATH_SEPARATORS)) &&
+  if (!(rules & UU_PATH_SEPARATORS) &&
       std::count(decoded.begin(), decoded.end(), '/') !=
           std::count(text.begin(), text.end(), '/')) {
     __builtin_trap();
   }
-  // (Not under the special-characters rule: cefcompat unescapes control
-  // characters there too; the program never uses that rule.)
-  if (!(rules & (UU_SPOOFING_AND_CONTROL_CHARS |
-                 UU_URL_SPECIAL_CHARS_EXCEPT_PATH_SEPARATORS)) &&
+  if (!(rules & UU_SPOOFING_AND_CONTROL_CHARS) &&
       std::count(decoded.begin(), decoded.end(), '\0') !=
           std::count(text.begin(), text.end(), '\0')) {
     __builtin_trap();

@@ -171,13 +171,16 @@ TEST_F(AppResourceHandlerTest, MissingAndEscapingPathsGetTheNotFoundPage) {
       {"app://other/index.html", "app://other/index.html"},
       // Paths that would leave www/ after decoding.
       {"app://localhost/../secret.txt", "../secret.txt"},
-      {"app://localhost/%2E%2E/secret.txt", "../secret.txt"},
-      {"app://localhost/sub/%2e%2e/%2e%2e/secret.txt", "sub/../../secret.txt"},
+      // Escaped dots stay escaped (CEF's spaces rule), so they name no
+      // parent folder either.
+      {"app://localhost/%2E%2E/secret.txt", "%2E%2E/secret.txt"},
+      {"app://localhost/sub/%2e%2e/%2e%2e/secret.txt",
+       "sub/%2e%2e/%2e%2e/secret.txt"},
       {"app://localhost/sub/..", "sub/.."},
       {"app://localhost//etc/hostname", "/etc/hostname"},
       // Markup in the path is shown as text, never run.
       {"app://localhost/%3Cscript%3Ealert('x')%3C/script%3E&amp;\"",
-       "%3Cscript%3Ealert(&#39;x&#39;)%3C/script%3E&amp;amp;&quot;"},
+       "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;amp;&quot;"},
       {"app://localhost/<img src=x onerror=alert(1)>",
        "&lt;img src=x onerror=alert(1)&gt;"},
   };

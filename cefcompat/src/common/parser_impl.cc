@@ -18,30 +18,59 @@ bool KeepInQuery(unsigned char c) {
   return g_ascii_isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_';
 }
 
-bool ShouldUnescape(unsigned char c, int rules) {
-  if (rules & UU_URL_SPECIAL_CHARS_EXCEPT_PATH_SEPARATORS) {
-    return !(c == '/' || c == '\\') || (rules & UU_PATH_SEPARATORS);
-  }
-  if (c == '/' || c == '\\') {
-    return (rules & UU_PATH_SEPARATORS) != 0;
+// ASCII characters that every rule unescapes: those a URL carries the same
+// escaped or not (letters, digits and a few marks). The others could change
+// how a URL parses ("#", "?", "&", "=", "+", "/", ".", ...) and need a rule.
+bool AlwaysUnescaped(unsigned char c) {
+  return g_ascii_isalnum(c) || c == '"' || c == '-' || c == '<' || c == '>' ||
+         c == '_' || c == '~';
+}
+
+bool ShouldUnescapeAscii(unsigned char c, int rules) {
+  if (AlwaysUnescaped(c)) {
+    return true;
   }
   if (c == ' ') {
     return (rules & UU_SPACES) != 0;
   }
-  if (c < 0x20 || c == 0x7F) {
+  if (c == '/' || c == '\\') {
+    return (rules & UU_PATH_SEPARATORS) != 0;
+  }
+  if (c < 0x20) {
     return (rules & UU_SPOOFING_AND_CONTROL_CHARS) != 0;
   }
-  if (c >= 0x80) {
-    // Bytes of multi-byte UTF-8 sequences are always unescaped.
-    return true;
+  return (rules & UU_URL_SPECIAL_CHARS_EXCEPT_PATH_SEPARATORS) != 0;
+}
+
+// Characters that could pass for something else in a shown URL: invisible
+// formatting characters, spaces and separators other than " ", blank
+// fillers, variation selectors and the lock symbols of a browser's UI.
+bool IsSpoofingCharacter(gunichar c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_SPACE_SEPARATOR:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_CONTROL:
+      return true;
+    default:
+      break;
   }
-  // URL-special characters keep their escapes unless asked otherwise.
-  static const char kSpecial[] = "#%&+,:;=?@[]^`{|}\"<>";
-  for (const char* p = kSpecial; *p; ++p) {
-    if (c == static_cast<unsigned char>(*p)) {
-      return false;
-    }
+  return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 ||
+         c == 0x17B5 || (c >= 0x180B && c <= 0x180E) || c == 0x2800 ||
+         c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 ||
+         (c >= 0xFFF0 && c <= 0xFFF8) || c == 0x1F50F || c == 0x1F510 ||
+         c == 0x1F512 || c == 0x1F513 || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The byte escaped at |in[i]| ("%XX"), if there is one.
+bool EscapedByteAt(const std::string& in, size_t i, unsigned char* value) {
+  if (i + 2 >= in.size() || in[i] != '%' || !IsHex(in[i + 1]) ||
+      !IsHex(in[i + 2])) {
+    return false;
   }
+  *value = static_cast<unsigned char>((g_ascii_xdigit_value(in[i + 1]) << 4) |
+                                      g_ascii_xdigit_value(in[i + 2]));
   return true;
 }
 
@@ -94,23 +123,52 @@ CefString CefURIDecode(const CefString& text,
   if (unescape_rule == UU_NONE) {
     return text;
   }
+  const int rules = unescape_rule;
   std::string out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    char c = in[i];
-    if (c == '%' && i + 2 < in.size() && IsHex(in[i + 1]) && IsHex(in[i + 2])) {
-      unsigned char value =
-          static_cast<unsigned char>((g_ascii_xdigit_value(in[i + 1]) << 4) |
-                                     g_ascii_xdigit_value(in[i + 2]));
-      if (ShouldUnescape(value, unescape_rule)) {
-        out += static_cast<char>(value);
-        i += 2;
-        continue;
-      }
-    } else if (c == '+' && (unescape_rule & UU_REPLACE_PLUS_WITH_SPACE)) {
-      out += ' ';
+  out.reserve(in.size());
+  size_t i = 0;
+  while (i < in.size()) {
+    unsigned char bytes[4];
+    if (!EscapedByteAt(in, i, &bytes[0])) {
+      const bool plus = in[i] == '+' && (rules & UU_REPLACE_PLUS_WITH_SPACE);
+      out += plus ? ' ' : in[i];
+      ++i;
       continue;
     }
-    out += c;
+    // A character of several bytes is judged whole: collect the escaped
+    // continuation bytes its first byte announces.
+    const size_t length = bytes[0] >= 0xF0   ? 4
+                          : bytes[0] >= 0xE0 ? 3
+                          : bytes[0] >= 0xC0 ? 2
+                                             : 1;
+    size_t count = 1;
+    while (count < length && EscapedByteAt(in, i + 3 * count, &bytes[count]) &&
+           (bytes[count] & 0xC0) == 0x80) {
+      ++count;
+    }
+    const gunichar c = g_utf8_get_char_validated(
+        reinterpret_cast<const gchar*>(bytes), static_cast<gssize>(count));
+    if (bytes[0] < 0x80) {
+      if (ShouldUnescapeAscii(bytes[0], rules)) {
+        out += static_cast<char>(bytes[0]);
+      } else {
+        out.append(in, i, 3);
+      }
+      i += 3;
+    } else if (c == static_cast<gunichar>(-1) ||
+               c == static_cast<gunichar>(-2)) {
+      // Not UTF-8: the byte as it is (the text then fails the UTF-8 check
+      // below, as in Chromium).
+      out += static_cast<char>(bytes[0]);
+      i += 3;
+    } else if (IsSpoofingCharacter(c) &&
+               !(rules & UU_SPOOFING_AND_CONTROL_CHARS)) {
+      out.append(in, i, 3 * count);
+      i += 3 * count;
+    } else {
+      out.append(reinterpret_cast<const char*>(bytes), count);
+      i += 3 * count;
+    }
   }
   if (convert_to_utf8 &&
       !g_utf8_validate(out.data(), static_cast<gssize>(out.size()), nullptr)) {

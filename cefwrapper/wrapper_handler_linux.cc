@@ -12,15 +12,29 @@
 #include "include/cef_browser.h"
 #include "include/wrapper/cef_helpers.h"
 
+namespace {
+
+// The X display and the browser's top-level X window, or false while
+// either is missing.
+bool GetX11Window(CefRefPtr<CefBrowser> browser,
+                  ::Display** display,
+                  ::Window* window) {
+  *display = cef_get_xdisplay();
+  if (!*display)
+    return false;
+  *window = browser->GetHost()->GetWindowHandle();
+  return *window != 0;
+}
+
+}  // namespace
+
 void WrapperHandler::SetX11WindowTitle(CefRefPtr<CefBrowser> browser,
                                        const CefString& title) {
   const std::string text = title.ToString();
 
-  ::Display* display = cef_get_xdisplay();
-  if (!display)
-    return;
-  ::Window window = browser->GetHost()->GetWindowHandle();
-  if (window == 0)
+  ::Display* display = nullptr;
+  ::Window window = 0;
+  if (!GetX11Window(browser, &display, &window))
     return;
 
   const char* names[] = {"_NET_WM_NAME", "UTF8_STRING"};
@@ -32,17 +46,15 @@ void WrapperHandler::SetX11WindowTitle(CefRefPtr<CefBrowser> browser,
                   reinterpret_cast<const unsigned char*>(text.data()),
                   static_cast<int>(text.size()));
   // WM_NAME for older window managers, with the same bytes.
-  XStoreName(display, browser->GetHost()->GetWindowHandle(), text.c_str());
+  XStoreName(display, window, text.c_str());
 }
 
 void WrapperHandler::SetX11WindowClass(CefRefPtr<CefBrowser> browser,
                                        const std::string& name,
                                        const std::string& id) {
-  ::Display* display = cef_get_xdisplay();
-  if (!display)
-    return;
-  ::Window window = browser->GetHost()->GetWindowHandle();
-  if (window == 0)
+  ::Display* display = nullptr;
+  ::Window window = 0;
+  if (!GetX11Window(browser, &display, &window))
     return;
 
   // XSetClassHint takes writable strings; keep copies alive for the call.

@@ -12,6 +12,7 @@ const std::map<std::string, std::string>& MimeTable() {
       {"html", "text/html; charset=utf-8"},
       {"htm", "text/html; charset=utf-8"},
       {"js", "application/javascript; charset=utf-8"},
+      {"mjs", "application/javascript; charset=utf-8"},
       {"css", "text/css; charset=utf-8"},
       {"json", "application/json; charset=utf-8"},
       {"xml", "text/xml; charset=utf-8"},

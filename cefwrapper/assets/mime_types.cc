@@ -6,6 +6,7 @@ const std::map<std::string, std::string> g_mime_types = {
     {".html", "text/html"},
     {".htm", "text/html"},
     {".js", "application/javascript"},
+    {".mjs", "application/javascript"},
     {".ts", "application/typescript"},
     {".css", "text/css"},
     {".json", "application/json"},

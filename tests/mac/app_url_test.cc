@@ -71,7 +71,7 @@ TEST(AppUrl, PathExtensionIsTheLowerCasedTextAfterTheLastDot) {
 
 TEST(MimeTable, HoldsTheFortyOneTypes) {
   const auto& table = MimeTable();
-  EXPECT_EQ(table.size(), 41u);
+  EXPECT_EQ(table.size(), 42u);
   EXPECT_EQ(&table, &MimeTable());  // Built once and kept.
   for (const auto& [extension, type] : table) {
     EXPECT_FALSE(type.empty());
@@ -90,6 +90,8 @@ TEST(MimeTable, ContentTypeComesFromTheLowerCasedExtension) {
       {"app://app.localhost/img/Logo.PNG", "image/png"},
       {"app://app.localhost/data.csv", "text/csv; charset=utf-8"},
       {"app://app.localhost/main.js?v=2",
+       "application/javascript; charset=utf-8"},
+      {"app://app.localhost/lib/mod.mjs",
        "application/javascript; charset=utf-8"},
       {"app://app.localhost/s.css", "text/css; charset=utf-8"},
       {"app://app.localhost/d.json", "application/json; charset=utf-8"},

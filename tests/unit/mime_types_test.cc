@@ -16,6 +16,7 @@ TEST(MimeTypesTest, TypeAndCharsetByExtension) {
       {"INDEX.HTML", "text/html", true},
       {"Index.Html", "text/html", true},
       {"main.js", "application/javascript", true},
+      {"lib/mod.mjs", "application/javascript", true},
       {"app.ts", "application/typescript", true},
       {"data.json", "application/json", true},
       {"music.opus", "audio/ogg; codecs=opus", false},
@@ -41,7 +42,7 @@ TEST(MimeTypesTest, TypeAndCharsetByExtension) {
 }
 
 TEST(MimeTypesTest, TableKeysAreLowerCaseWithADot) {
-  EXPECT_EQ(50u, g_mime_types.size());
+  EXPECT_EQ(51u, g_mime_types.size());
   for (const auto& [extension, mime_type] : g_mime_types) {
     ASSERT_GE(extension.size(), 2u);
     EXPECT_EQ('.', extension[0]) << extension;

@@ -56,7 +56,8 @@ else()
   # --- CEF 131 binary distribution ---------------------------------------------
   # As in CEF's own samples: its cmake module, its wrapper library, libcef.so
   # and its resources beside the program.
-  # A distribution holds Debug/ and Release/ binaries only.
+  # A distribution holds Debug/ and Release/ binaries only (the top-level
+  # CMakeLists.txt picks Release when no build type is given).
   if(NOT CMAKE_BUILD_TYPE MATCHES "^(Debug|Release)$")
     message(FATAL_ERROR
       "With CEF_ROOT, set -DCMAKE_BUILD_TYPE=Release (or Debug) to pick the "
@@ -65,7 +66,10 @@ else()
   list(APPEND CMAKE_MODULE_PATH "${CEF_ROOT}/cmake")
   find_package(CEF REQUIRED)
   if(NOT TARGET libcef_dll_wrapper)
-    add_subdirectory("${CEF_LIBCEF_DLL_WRAPPER_PATH}" libcef_dll_wrapper)
+    # CEF builds its wrapper with its own flags and -Werror; GCC's -Wextra
+    # finds things in CEF's unchanged sources, so ours stay out of it.
+    shell_add_third_party_subdirectory("${CEF_LIBCEF_DLL_WRAPPER_PATH}"
+                                       libcef_dll_wrapper)
   endif()
 
   set(SHELL_TARGET linux-shell)

@@ -1,5 +1,9 @@
-# Compiler flags shared by every target of the project.
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Compiler flags shared by every target of the project. The warning flags are
+# the project's own: third-party code built in this tree (CEF's wrapper
+# library, which builds with -Werror) is kept out of them, see
+# shell_add_third_party_subdirectory().
+set(SHELL_WARNING_FLAGS -Wall -Wextra -Wno-unused-parameter)
+add_compile_options(${SHELL_WARNING_FLAGS})
 # Large-file interfaces on 32-bit targets (fseeko64 and 64-bit off_t).
 add_compile_definitions(_FILE_OFFSET_BITS=64 _LARGEFILE64_SOURCE)
 
@@ -17,3 +21,14 @@ if(SHELL_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# add_subdirectory() for code that is not ours: its targets get every
+# project-wide option except our warning flags.
+function(shell_add_third_party_subdirectory source_dir binary_dir)
+  get_directory_property(options COMPILE_OPTIONS)
+  set(third_party_options ${options})
+  list(REMOVE_ITEM third_party_options ${SHELL_WARNING_FLAGS})
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${third_party_options}")
+  add_subdirectory("${source_dir}" "${binary_dir}")
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
+endfunction()

@@ -26,9 +26,11 @@ function unmatched() {
 
 describe("call", () => {
   it("sends one extension message with a fresh positive asyncId", () => {
-    bridge.call("example", "add", [2, 3]).catch(() => {});
-    bridge.call("example", "echo", [true, "h\u00e9", null, 1.5]).catch(() => {});
-    bridge.call("example", "count").catch(() => {});
+    // No reply comes; timeoutMs 0 leaves no timer behind.
+    const forever = {timeoutMs: 0};
+    bridge.call("example", "add", [2, 3], forever);
+    bridge.call("example", "echo", [true, "h\u00e9", null, 1.5], forever);
+    bridge.call("example", "count", [], forever);
     assert.equal(shell.sent.length, 3);
     const ids = shell.sent.map((m) => m.asyncId);
     for (const id of ids)

@@ -1,6 +1,7 @@
 // The window commands of shell-bridge.mjs, notify(), and the module in an
 // ordinary browser, where the shell's functions do not exist.
 import assert from "node:assert/strict";
+import {readFileSync} from "node:fs";
 import {afterEach, beforeEach, describe, it} from "node:test";
 
 import {FakeShell, importBridge, resetGlobals} from "./fake_bridge.mjs";
@@ -19,6 +20,16 @@ describe("inside the shell", () => {
 
   it("is available", () => {
     assert.equal(bridge.available(), true);
+  });
+
+  it("exports the functions its declarations declare, and no others", () => {
+    const declarations = readFileSync(
+        new URL("../../sdk/js/shell-bridge.d.ts", import.meta.url), "utf8");
+    const declared = [...declarations.matchAll(/^export function (\w+)/gm)]
+                         .map((match) => match[1]);
+    assert.deepEqual(Object.keys(bridge).sort(), declared.sort());
+    for (const name of declared)
+      assert.equal(typeof bridge[name], "function", name);
   });
 
   it("sends the window commands and notifications as the shell reads them",

@@ -37,8 +37,8 @@ class BridgeState {
     const setCallback = global.n6_linux_cef_set_message_callback;
     this.available_ = typeof this.sendmessage_ === "function" &&
                       typeof setCallback === "function";
-    this.pending_ = new Map();  // asyncId -> {resolve, reject, timer}
-    this.subscriptions_ = [];   // {componentId, messageId, handler}
+    this.pending_ = new Map();  // asyncId -> {resolve, timer}
+    this.subscriptions_ = [];   // {componentId, messageId, handler, active}
     this.handshake_ = null;     // {promise, resolve} once ready() was called
     this.pageCallback_ = null;  // registered by the page after the import
     // Ids start at a random point, so that a reply meant for the previous

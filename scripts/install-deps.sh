@@ -19,6 +19,8 @@ packages=(
   python3
   # end-to-end tests: window manager for fullscreen and activation; sample app font
   openbox fonts-dejavu-core
+  # sdk/js tests: Node's test runner and tsc
+  nodejs node-typescript
 )
 
 missing=()

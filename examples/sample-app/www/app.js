@@ -1,10 +1,10 @@
 // The sample app's script: handshake, the example extension, window
-// commands, media from the app scheme, and a readiness report.
-"use strict";
+// commands, media from the app scheme, and a readiness report. It talks to
+// the shell through shell-bridge.mjs, which the build copies here from
+// sdk/js/.
+import {available, call, notify, on, ready, setFullscreen, setWindowPosition,
+        setWindowSize} from "./shell-bridge.mjs";
 
-const hasHost = typeof n6_linux_cef_sendmessage === "function";
-const pending = new Map();  // asyncId -> resolve function
-let nextAsyncId = 1;
 let ticking = false;
 
 function log(text) {
@@ -13,26 +13,10 @@ function log(text) {
   pre.scrollTop = pre.scrollHeight;
 }
 
-function send(message) {
-  if (!hasHost) {
-    log("no host: " + JSON.stringify(message));
-    return;
-  }
-  n6_linux_cef_sendmessage(JSON.stringify(message));
-}
-
-function callExtension(messageId, params) {
-  const asyncId = nextAsyncId++;
-  return new Promise((resolve) => {
-    pending.set(asyncId, resolve);
-    send({type: "extension-message", componentId: "example", messageId,
-          asyncId, params});
-  });
-}
-
-function tellExtension(messageId, params) {
-  send({type: "extension-message", componentId: "example", messageId,
-        params});
+// Logs what a call brings back, or why it failed.
+function logCall(promise, describe) {
+  promise.then((params) => log(describe(params)),
+               (error) => log(error.message));
 }
 
 // Checks that must settle before the page reports that it is ready.
@@ -69,37 +53,22 @@ function reportReady() {
       .map((name) => name + "=" + (checks[name] ? "ok" : "failed"))
       .join(" ");
   log("ready: " + summary);
-  tellExtension("ready", [summary]);
+  notify("example", "ready", [summary]);
   document.title = "Sample App \u2014 ready";
 }
 
-function onHostMessage(text) {
-  const message = JSON.parse(text);
-  if (message.type === "wrapper-init-response") {
-    const ids = message.registeredComponentIds;
-    log("components: " + ids.join(", "));
-    settle("handshake", ids.includes("example"), ids.join(", "));
-    return;
-  }
-  if (message.type !== "extension-message")
-    return;
-  const params = message.params;
-  if (message.messageId === "hello") {
-    settle("hello", true);
-  } else if (message.messageId === "tick") {
-    settle("tick", true, "tick " + params.n);
-    log("tick " + params.n);
-  } else if (message.messageId !== "echo") {
+// Messages the extension sends on its own. Subscribed while the module is
+// first evaluated, so that those the shell kept for the page (the greeting
+// from OnHostReady) find their handler.
+on("example", "hello", () => settle("hello", true));
+on("example", "tick", (params) => {
+  settle("tick", true, "tick " + params.n);
+  log("tick " + params.n);
+});
+on("*", "*", (params, message) => {
+  if (message.messageId !== "hello" && message.messageId !== "tick")
     log(message.messageId + ": " + JSON.stringify(params));
-  }
-  const resolve = pending.get(message.asyncId);
-  if (resolve) {
-    pending.delete(message.asyncId);
-    resolve(message);
-  }
-  if (message.messageId === "echo")
-    log("echo: " + JSON.stringify(params));
-}
+});
 
 function checkImage() {
   const image = document.getElementById("badge");
@@ -139,30 +108,30 @@ function checkVideo() {
 function wireButtons() {
   let fullscreen = false;
   let big = false;
-  const on = (id, action) =>
+  const button = (id, action) =>
       document.getElementById(id).addEventListener("click", action);
-  on("fullscreen", () => {
+  button("fullscreen", () => {
     fullscreen = !fullscreen;
-    send({type: "set-fullscreen", fullscreen});
+    setFullscreen(fullscreen);
   });
-  on("move", () => send({type: "set-window-position", windowX: 40,
-                         windowY: 40}));
-  on("resize", () => {
+  button("move", () => setWindowPosition(40, 40));
+  button("resize", () => {
     big = !big;
-    send({type: "set-window-size", windowWidth: big ? 1100 : 900,
-          windowHeight: big ? 760 : 640});
+    setWindowSize(big ? 1100 : 900, big ? 760 : 640);
   });
-  on("add", () => callExtension("add", [2, 3]).then(
-      (reply) => log("2 + 3 = " + reply.params.sum)));
-  on("echo", () => callExtension("echo", [true, 42, "h\u00e9llo", null]));
-  on("count", () => callExtension("count", []).then(
-      (reply) => log("count = " + reply.params.count)));
-  on("ticks", () => {
+  button("add", () => logCall(call("example", "add", [2, 3]),
+                              (params) => "2 + 3 = " + params.sum));
+  button("echo", () => logCall(
+      call("example", "echo", [true, 42, "h\u00e9llo", null]),
+      (params) => "echo: " + JSON.stringify(params)));
+  button("count", () => logCall(call("example", "count"),
+                                (params) => "count = " + params.count));
+  button("ticks", () => {
     ticking = !ticking;
-    tellExtension("ticks", [ticking]);
+    notify("example", "ticks", [ticking]);
   });
-  on("play-sound", () => document.getElementById("chime").play());
-  on("play-video", () => document.getElementById("clip").play());
+  button("play-sound", () => document.getElementById("chime").play());
+  button("play-video", () => document.getElementById("clip").play());
 }
 
 function start() {
@@ -171,17 +140,20 @@ function start() {
   checkFont();
   checkSound();
   checkVideo();
-  if (!hasHost) {
+  if (!available()) {
     for (const name of ["handshake", "hello", "extension", "tick"])
       settle(name, false, "not inside linux-shell");
     return;
   }
-  n6_linux_cef_set_message_callback(onHostMessage);
-  send({type: "wrapper-init"});
-  callExtension("add", [2, 3]).then((reply) =>
-      settle("extension", reply.params.sum === 5, "sum " + reply.params.sum));
+  ready().then(({registeredComponentIds: ids}) => {
+    log("components: " + ids.join(", "));
+    settle("handshake", ids.includes("example"), ids.join(", "));
+  });
+  call("example", "add", [2, 3]).then(
+      (params) => settle("extension", params.sum === 5, "sum " + params.sum),
+      (error) => settle("extension", false, error.message));
   ticking = true;
-  tellExtension("ticks", [true]);
+  notify("example", "ticks", [true]);
   // Whatever has not happened by then counts as failed.
   setTimeout(() => {
     for (const name of Object.keys(checkNames))

@@ -19,6 +19,8 @@ packages=(
   python3
   # end-to-end tests: window manager for fullscreen and activation; sample app font
   openbox fonts-dejavu-core
+  # shipping: apppack's tools and the checks of the packages it makes
+  file desktop-file-utils
 )
 
 missing=()

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Ships the sample app as a player gets it and tests that: a Release build,
+# Ships the sample app as a player gets it and tests that: the program
 # installed stripped, packed by apppack into a .deb and a .tar.gz, then the
 # .deb installed with apt-get, started by its launcher under Xvfb, closed,
 # removed (tests/deb/). Needs root: it installs and removes the package.
-# BUILD_DIR overrides the folder (default build-release/).
+# It reuses build/ of scripts/test.sh, whatever its build type ("--strip"
+# drops the debug info); BUILD_DIR names another folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${BUILD_DIR:-build-release}"
+build="${BUILD_DIR:-build}"
 
 bash scripts/install-deps.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSHELL_BUILD_BENCH=OFF \
-      >/dev/null
+cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j2 --target linux-shell shell_webext apppack \
       sample_app e2e_xtool
 rm -rf "$build/program" "$build/dist"

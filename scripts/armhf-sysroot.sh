@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes a sysroot of Debian's armhf packages for cross-building the whole
-# program (WebKitGTK 4.1, GTK 3, GStreamer, X11 and their -dev packages, the
+# Installs Debian's armhf cross compiler and qemu-user, and makes a sysroot
+# of Debian's armhf packages for cross-building the whole program (WebKitGTK 4.1, GTK 3, GStreamer, X11 and their -dev packages, the
 # C and C++ libraries, GoogleTest, xxHash, nlohmann/json):
 #
 #   scripts/armhf-sysroot.sh [<folder>]      default: build-armhf-sysroot/
@@ -21,6 +21,16 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
   $SUDO dpkg --add-architecture "$arch"
   $SUDO apt-get update -qq
+fi
+tools=(crossbuild-essential-armhf qemu-user)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
+    grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
+      --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 wanted=(libwebkit2gtk-4.1-dev libgtk-3-dev libgstreamer1.0-dev
@@ -44,7 +54,7 @@ apt_state="$sysroot.apt"
 rm -rf "$apt_state" "$sysroot"
 mkdir -p "$apt_state/cache/archives/partial" "$apt_state/debs" "$sysroot"
 : >"$apt_state/status"
-apt_opts=(-qq -o Debug::NoLocking=1 -o APT::Architecture="$arch"
+apt_opts=(-qq -o Debug::NoLocking=1 -o APT::Sandbox::User=root -o APT::Architecture="$arch"
           -o APT::Architectures::="$arch"
           -o Dir::State::status="$apt_state/status"
           -o Dir::Cache="$apt_state/cache" -o APT::Install-Recommends=0)

@@ -58,6 +58,7 @@ std::vector<std::string> RuntimeDepends(const std::string& arch) {
       "libgcc-s1",
       "libglib2.0-0 | libglib2.0-0t64",
       "libgtk-3-0 | libgtk-3-0t64",
+      "libgdk-pixbuf-2.0-0",
       "libwebkit2gtk-4.1-0",
       "libjavascriptcoregtk-4.1-0",
       "libsoup-3.0-0",

@@ -3,7 +3,9 @@
 # programs and tests run under qemu-arm with that sysroot.
 #
 # The sysroot is SHELL_SYSROOT (cache or environment), by default
-# build-armhf-sysroot/ in the source tree.
+# build-armhf-sysroot/ in the source tree. Configure without ccache's
+# base_dir (CCACHE_BASEDIR): it makes --sysroot relative, and CMake then
+# records wrong implicit include folders.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)

@@ -21,6 +21,8 @@ packages=(
   openbox fonts-dejavu-core
   # sdk/js tests: Node's test runner and tsc
   nodejs node-typescript
+  # shipping: apppack's tools and the checks of the packages it makes
+  file desktop-file-utils
 )
 
 missing=()

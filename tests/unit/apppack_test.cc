@@ -1,0 +1,681 @@
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/test_util.h"
+#include "tools/apppack/app_manifest.h"
+#include "tools/apppack/app_packager.h"
+#include "tools/apppack/debian_files.h"
+#include "tools/apppack/elf_arch.h"
+#include "tools/apppack/pack_error.h"
+#include "tools/apppack/png_size.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The architecture this test program was built for, as Debian names it.
+const char* BuildArch() {
+#if defined(__x86_64__)
+  return "amd64";
+#elif defined(__aarch64__)
+  return "arm64";
+#elif defined(__arm__) && defined(__ARM_PCS_VFP)
+  return "armhf";
+#elif defined(__i386__)
+  return "i386";
+#else
+  return "";
+#endif
+}
+
+std::string PngHead(uint32_t width, uint32_t height) {
+  BundleBytes bytes;
+  bytes.Text("\x89PNG\r\n\x1a\n").U32(13).Text("IHDR").U32(width).U32(height);
+  bytes.U8(8).U8(6).U8(0).U8(0).U8(0).U32(0);  // depth, colour, ..., CRC
+  return bytes.bytes();
+}
+
+// An ELF header of |size| bytes with the given identity fields.
+std::string ElfHeader(uint8_t elf_class,
+                      uint8_t data,
+                      uint16_t machine,
+                      uint32_t flags = 0,
+                      size_t size = 64) {
+  std::string header(size, '\0');
+  header.replace(0, 4,
+                 "\x7f"
+                 "ELF");
+  header[4] = static_cast<char>(elf_class);
+  header[5] = static_cast<char>(data);
+  const bool little = data == 1;
+  auto put = [&](size_t offset, uint32_t value, size_t width) {
+    for (size_t i = 0; i < width && offset + i < header.size(); ++i) {
+      const size_t shift = little ? 8 * i : 8 * (width - 1 - i);
+      header[offset + i] = static_cast<char>((value >> shift) & 0xFF);
+    }
+  };
+  put(18, machine, 2);
+  put(elf_class == 2 ? 48 : 36, flags, 4);
+  return header;
+}
+
+TEST(ApppackNamesTest, DebianPackageNameIsTheLowerCasedIdOrAnError) {
+  struct Case {
+    std::string id;
+    std::string name;  // empty: refused
+  };
+  const Case cases[] = {
+      {"sample-app", "sample-app"},
+      {"Com.Example.Game", "com.example.game"},
+      {"g2+extra", "g2+extra"},
+      {"2048", "2048"},
+      {"my_game", ""},
+      {"my game", ""},
+      {"x", ""},
+      {"-game", ""},
+      {".game", ""},
+      {"j\xC3\xA9u", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (!c.name.empty()) {
+      EXPECT_EQ(c.name, DebianPackageName(c.id));
+      continue;
+    }
+    try {
+      DebianPackageName(c.id);
+      ADD_FAILURE() << "accepted";
+    } catch (const PackError& e) {
+      EXPECT_NE(std::string::npos,
+                std::string(e.what()).find("cannot make a Debian package "
+                                           "name: lower-cased it is "))
+          << e.what();
+    }
+  }
+  try {
+    DebianPackageName("My_Game");
+    ADD_FAILURE() << "accepted";
+  } catch (const PackError& e) {
+    EXPECT_STREQ(
+        "the id \"My_Game\" cannot make a Debian package name: lower-cased it "
+        "is \"my_game\", but a package name holds only a-z, 0-9, '+', '-' and "
+        "'.', starts with a letter or digit and is at least 2 characters long",
+        e.what());
+  }
+}
+
+TEST(ApppackNamesTest, VersionsForFileNamesAndForDebian) {
+  struct Case {
+    std::string version;
+    bool file_ok;
+    std::string debian;  // empty: refused
+  };
+  const Case cases[] = {
+      {"", true, "0"},
+      {"1.2.3", true, "1.2.3"},
+      {"1.0~beta1", true, "1.0~beta1"},
+      {"2.0-1", true, "2.0-1"},
+      {"v1.0", true, ""},
+      {"1.0_rc", true, ""},
+      {"1.0/2", false, ""},
+      {"1 0", false, ""},
+      {"1:2", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    if (c.file_ok) {
+      EXPECT_EQ(c.version, CheckedVersion(c.version));
+    } else {
+      EXPECT_THROW(CheckedVersion(c.version), PackError);
+    }
+    if (!c.debian.empty()) {
+      EXPECT_EQ(c.debian, DebianVersion(c.version));
+    } else {
+      EXPECT_THROW(DebianVersion(c.version), PackError);
+    }
+  }
+  EXPECT_THROW(CheckedFileStem("a/b"), PackError);
+  EXPECT_THROW(CheckedFileStem(".."), PackError);
+  EXPECT_THROW(CheckedFileStem("a\nb"), PackError);
+  EXPECT_EQ("My_Game", CheckedFileStem("My_Game"));
+}
+
+TEST(ApppackElfTest, ArchitectureFromTheHeader) {
+  struct Case {
+    const char* what;
+    std::string header;
+    std::string arch;
+  };
+  const Case cases[] = {
+      {"x86-64", ElfHeader(2, 1, 62), "amd64"},
+      {"aarch64", ElfHeader(2, 1, 183), "arm64"},
+      {"arm hard-float", ElfHeader(1, 1, 40, 0x05000400, 52), "armhf"},
+      {"arm soft-float", ElfHeader(1, 1, 40, 0x05000200, 52), "armel"},
+      {"i386", ElfHeader(1, 1, 3, 0, 52), "i386"},
+      {"x32 (x86-64 machine, 32-bit class)", ElfHeader(1, 1, 62, 0, 52), ""},
+      {"big-endian arm", ElfHeader(1, 2, 40, 0x400, 52), ""},
+      {"risc-v", ElfHeader(2, 1, 243), ""},
+      {"64-bit header cut short", ElfHeader(2, 1, 62, 0, 60), ""},
+      {"32-bit header cut short", ElfHeader(1, 1, 40, 0x400, 40), ""},
+      {"not an ELF",
+       "#!/bin/sh\necho hello, this is not a program at all\n"
+       "padding padding padding",
+       ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.arch, DebianArchOfElfHeader(c.header)) << c.what;
+  }
+  // This very program, read from its file.
+  EXPECT_EQ(BuildArch(), DebianArchOfElfFile("/proc/self/exe"));
+  EXPECT_EQ("", DebianArchOfElfFile("/nonexistent/program"));
+}
+
+TEST(ApppackPngTest, SizeFromTheHeader) {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  ASSERT_TRUE(ReadPngSize(PngHead(96, 48), &width, &height));
+  EXPECT_EQ(96u, width);
+  EXPECT_EQ(48u, height);
+  ASSERT_TRUE(ReadPngSize(PngHead(70000, 1), &width, &height));
+  EXPECT_EQ(70000u, width);
+
+  std::string wrong_signature = PngHead(16, 16);
+  wrong_signature[1] = 'J';
+  std::string wrong_chunk = PngHead(16, 16);
+  wrong_chunk.replace(12, 4, "IDAT");
+  const std::string rejected[] = {
+      wrong_signature, wrong_chunk,    PngHead(16, 16).substr(0, 23),
+      PngHead(0, 16),  PngHead(16, 0), "GIF89a..........................",
+  };
+  for (const std::string& head : rejected) {
+    EXPECT_FALSE(ReadPngSize(head, &width, &height));
+  }
+}
+
+AppManifest SampleManifest() {
+  AppManifest manifest;
+  manifest.config.name = "Star\\Field\nDeluxe";
+  manifest.config.id = "star-field";
+  manifest.version = "1.4.0";
+  manifest.categories = {"Game", "ArcadeGame"};
+  return manifest;
+}
+
+TEST(ApppackDebianFilesTest, ControlFileText) {
+  AppManifest manifest = SampleManifest();
+  manifest.maintainer = "Ada <ada@example.org>";
+  ControlFields fields =
+      ControlFieldsFor(manifest, "star-field", "1.4.0", "armhf");
+  fields.installed_size_kib = 2048;
+  fields.depends = {"libc6", "libgtk-3-0 | libgtk-3-0t64"};
+  EXPECT_EQ(
+      "Package: star-field\n"
+      "Version: 1.4.0\n"
+      "Architecture: armhf\n"
+      "Maintainer: Ada <ada@example.org>\n"
+      "Installed-Size: 2048\n"
+      "Depends: libc6, libgtk-3-0 | libgtk-3-0t64\n"
+      "Section: games\n"
+      "Priority: optional\n"
+      "Description: Star\\Field Deluxe\n"
+      " A web app packaged with linux-shell, which shows it through the\n"
+      " system's WebKitGTK. Saved data lives in ~/.local/share/<id>/ and\n"
+      " is kept when the package is removed.\n",
+      ControlFileText(fields));
+
+  manifest.categories = {"Education"};
+  manifest.maintainer = "";
+  manifest.description = "Learn\tthe stars";
+  fields = ControlFieldsFor(manifest, "star-field", "1.4.0", "amd64");
+  const std::string text = ControlFileText(fields);
+  EXPECT_NE(std::string::npos, text.find("\nSection: misc\n")) << text;
+  EXPECT_NE(std::string::npos,
+            text.find("\nMaintainer: Star\\Field Deluxe <noreply@invalid>\n"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("\nDescription: Learn the stars\n"))
+      << text;
+  EXPECT_EQ(std::string::npos, text.find("Depends:")) << text;
+}
+
+TEST(ApppackDebianFilesTest, DesktopEntryText) {
+  AppManifest manifest = SampleManifest();
+  EXPECT_EQ(
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Star\\\\Field\\nDeluxe\n"
+      "Exec=star-field\n"
+      "Icon=star-field\n"
+      "Terminal=false\n"
+      "Categories=Game;ArcadeGame;\n"
+      "StartupWMClass=Star\\\\Field\\nDeluxe\n",
+      DesktopEntryText(manifest, "star-field", "star-field",
+                       manifest.config.name));
+  manifest.config.window_title = "Star Field";
+  manifest.description = "Catch stars";
+  const std::string text =
+      DesktopEntryText(manifest, "star-field", "", "Star Field Class");
+  EXPECT_NE(std::string::npos, text.find("\nName=Star Field\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nComment=Catch stars\n")) << text;
+  EXPECT_EQ(std::string::npos, text.find("Icon=")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nStartupWMClass=Star Field Class\n"))
+      << text;
+}
+
+TEST(ApppackDebianFilesTest, RuntimeDependsPerArchitecture) {
+  for (const char* arch : {"amd64", "arm64", "armhf", "i386"}) {
+    SCOPED_TRACE(arch);
+    const std::vector<std::string> depends = RuntimeDepends(arch);
+    for (const char* needed :
+         {"libwebkit2gtk-4.1-0", "libgtk-3-0 | libgtk-3-0t64", "libx11-6",
+          "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+          "libstdc++6", "libc6"}) {
+      EXPECT_NE(depends.end(),
+                std::find(depends.begin(), depends.end(), needed))
+          << needed;
+    }
+  }
+  EXPECT_TRUE(RuntimeDepends("armel").empty());
+  EXPECT_TRUE(RuntimeDepends("riscv64").empty());
+}
+
+TEST(ApppackDebianFilesTest, InstalledSizeCountsFilesInWholeKiB) {
+  TempDir dir;
+  WriteFile(dir.path() + "a", std::string(1, 'x'));
+  WriteFile(dir.path() + "sub/b", std::string(1024, 'x'));
+  WriteFile(dir.path() + "sub/c", std::string(1025, 'x'));
+  WriteFile(dir.path() + "empty", "");
+  fs::create_symlink("a", dir.path() + "link");
+  // 1 + 1 + 2 + 0 for the files, 1 for sub/, 1 for the link.
+  EXPECT_EQ(6u, InstalledSizeKiB(dir.path()));
+}
+
+// The first bytes of a program of this build's machine: all apppack reads of
+// a program.
+std::string BuildArchElf() {
+  const std::string arch = BuildArch();
+  std::string header;
+  if (arch == "amd64") {
+    header = ElfHeader(2, 1, 62);
+  } else if (arch == "arm64") {
+    header = ElfHeader(2, 1, 183);
+  } else if (arch == "armhf") {
+    header = ElfHeader(1, 1, 40, 0x05000400, 52);
+  } else {
+    header = ElfHeader(1, 1, 3, 0, 52);
+  }
+  return header + std::string(2000, '\x01');
+}
+
+// An app folder and an installed program folder made by the test; the
+// program files are ELF headers of this build's machine.
+struct Fixture {
+  Fixture() {
+    app = dir.path() + "app/";
+    program = dir.path() + "program/";
+    out = dir.path() + "out/";
+    fs::create_directories(out);
+    fs::create_directories(program + "webext");
+    WriteFile(program + "linux-shell", BuildArchElf());
+    WriteFile(program + "webext/shell_webext.so", BuildArchElf());
+    WriteFile(app + "package.json",
+              R"({"name": "Star Field", "id": "star-field",
+                  "version": "1.4.0", "app-icon": "www/icon.png",
+                  "enable-devtools": false,
+                  "window": {"window-icon": "icons/small.png"}})");
+    WriteFile(app + "www/index.html", "<h1>stars</h1>");
+    WriteFile(app + "www/js/game.js", "play();");
+    WriteFile(app + "www/icon.png", PngHead(64, 64));
+    WriteFile(app + "icons/small.png", PngHead(16, 16));
+    WriteFile(app + "notes.txt", "not part of the app");
+    WriteFile(app + "Stars.EXT.so", BuildArchElf());
+  }
+
+  struct Result {
+    int code;
+    std::string out;
+    std::string err;
+  };
+
+  Result Run(bool folder, bool tar, bool deb, bool keep_www = false) {
+    PackRequest request;
+    request.app_dir = app;
+    request.program_dir = program;
+    request.output_dir = out;
+    request.make_folder = folder;
+    request.make_tarball = tar;
+    request.make_deb = deb;
+    request.keep_www = keep_www;
+    FILE* out_file = tmpfile();
+    FILE* err_file = tmpfile();
+    Result result;
+    result.code = PackApp(request, out_file, err_file);
+    result.out = Slurp(out_file);
+    result.err = Slurp(err_file);
+    return result;
+  }
+
+  static std::string Slurp(FILE* file) {
+    std::string text;
+    rewind(file);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+      text.append(buffer, n);
+    }
+    fclose(file);
+    return text;
+  }
+
+  // Runs a command line and returns its standard output.
+  std::string Output(const std::string& command_line) {
+    const std::string file = dir.path() + "command-output";
+    EXPECT_EQ(0, RunCommand(command_line + " >'" + file + "'")) << command_line;
+    return ReadFile(file);
+  }
+
+  TempDir dir;
+  std::string app;
+  std::string program;
+  std::string out;
+};
+
+// Every entry below |root| (folders end in "/"), or only its own entries.
+std::vector<std::string> Listing(const std::string& root,
+                                 bool recursive = true) {
+  std::vector<std::string> names;
+  if (!recursive) {
+    for (const auto& entry : fs::directory_iterator(root)) {
+      names.push_back(entry.path().filename().string() +
+                      (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    names.push_back(entry.path().string().substr(root.size()) +
+                    (entry.is_directory() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
+  using Spoil = void (*)(const Fixture&);
+  struct Case {
+    const char* what;
+    Spoil spoil;
+    bool deb;
+    // The message, with {app}, {json} and {program} for the fixture's paths.
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no package.json",
+       [](const Fixture& f) { fs::remove(f.app + "package.json"); }, false,
+       "no package.json in '{app}'"},
+      {"empty package.json",
+       [](const Fixture& f) { WriteFile(f.app + "package.json", ""); }, false,
+       "'{json}' is not a valid package.json (a JSON object): it is empty"},
+      {"not JSON",
+       [](const Fixture& f) { WriteFile(f.app + "package.json", "{name"); },
+       false,
+       "'{json}' is not a valid package.json (a JSON object): "
+       "[json.exception.parse_error.101] parse error at line 1, column 3: "
+       "syntax error while parsing object key - invalid literal; last read: "
+       "'{na'; expected string literal"},
+      {"array root",
+       [](const Fixture& f) { WriteFile(f.app + "package.json", "[]"); }, false,
+       "'{json}' is not a valid package.json (a JSON object): "
+       "[json.exception.type_error.305] cannot use operator[] with a string "
+       "argument with array"},
+      {"no name",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json", R"({"id": "x1"})");
+       },
+       false,
+       "no \"name\" field in '{json}': linux-shell needs a non-empty "
+       "string"},
+      {"name not a string",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json", R"({"name": 7, "id": "x1"})");
+       },
+       false,
+       "no \"name\" field in '{json}': linux-shell needs a non-empty "
+       "string"},
+      {"no id",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json", R"({"name": "X"})");
+       },
+       false,
+       "no \"id\" field in '{json}': linux-shell needs a non-empty "
+       "string"},
+      {"id that makes no package name",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "Star_Field"})");
+       },
+       true,
+       "the id \"Star_Field\" cannot make a Debian package name: lower-cased "
+       "it is \"star_field\", but a package name holds only a-z, 0-9, '+', "
+       "'-' and '.', starts with a letter or digit and is at least 2 "
+       "characters long"},
+      {"id with a slash",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json", R"({"name": "X", "id": "a/b"})");
+       },
+       false,
+       "the id \"a/b\" cannot name a file: it must not be \".\" or \"..\" nor "
+       "hold \"/\" or control characters"},
+      {"version that is no Debian version",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "version": "v2"})");
+       },
+       true,
+       "the \"version\" \"v2\" cannot be a Debian version: it must start with "
+       "a digit and hold only letters, digits and \".+~-\""},
+      {"bad categories",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "categories": "Game"})");
+       },
+       false,
+       "\"categories\" in '{json}' must be a list of desktop menu categories, "
+       "such as [\"Game\", \"ArcadeGame\"]"},
+      {"missing icon",
+       [](const Fixture& f) { fs::remove(f.app + "www/icon.png"); }, false,
+       "the icon \"www/icon.png\" named by \"app-icon\" is missing in "
+       "'{app}'"},
+      {"icon outside the app",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "app-icon": "../icon.png"})");
+       },
+       false,
+       "the icon \"../icon.png\" named by \"app-icon\" must be a relative path "
+       "inside the app folder"},
+      {"icon that is no PNG",
+       [](const Fixture& f) { WriteFile(f.app + "icons/small.png", "GIF89a"); },
+       false,
+       "the icon '{app}icons/small.png' named by \"window-icon\" is not a PNG "
+       "file"},
+      {"no program",
+       [](const Fixture& f) { fs::remove(f.program + "linux-shell"); }, false,
+       "'{program}' is not an installed linux-shell (what \"cmake --install\" "
+       "of its build gives): it has no linux-shell program"},
+      {"program that is no ELF",
+       [](const Fixture& f) {
+         WriteFile(f.program + "linux-shell", "#!/bin/sh\n");
+       },
+       false,
+       "'{program}' is not an installed linux-shell (what \"cmake --install\" "
+       "of its build gives): linux-shell in it is not a program for a known "
+       "architecture"},
+      {"no web-process module",
+       [](const Fixture& f) {
+         fs::remove(f.program + "webext/shell_webext.so");
+       },
+       false,
+       "'{program}' is not an installed linux-shell (what \"cmake --install\" "
+       "of its build gives): it has no webext/shell_webext.so"},
+      {"neither www nor assets.dat",
+       [](const Fixture& f) { fs::remove_all(f.app + "www"); }, false,
+       "'{app}' holds neither www/ nor assets.dat"},
+      {"extension for another machine",
+       [](const Fixture& f) {
+         WriteFile(f.app + "Stars.EXT.so", ElfHeader(2, 1, 243));
+       },
+       false,
+       "the extension '{app}Stars.EXT.so' is built for no known "
+       "architecture, the program for {arch}"},
+      {"missing output folder", [](const Fixture& f) { fs::remove_all(f.out); },
+       false, "the output folder '{out}' does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture fixture;
+    c.spoil(fixture);
+    std::string expected = "apppack: " + c.error + "\n";
+    const std::pair<std::string, std::string> fields[] = {
+        {"{app}", fixture.app},
+        {"{program}", fixture.program},
+        {"{json}", fixture.app + "package.json"},
+        {"{out}", fixture.out},
+        {"{arch}", BuildArch()}};
+    for (const auto& [key, value] : fields) {
+      for (size_t at; (at = expected.find(key)) != std::string::npos;) {
+        expected.replace(at, key.size(), value);
+      }
+    }
+    const Fixture::Result result = fixture.Run(true, true, c.deb);
+    EXPECT_EQ(1, result.code);
+    EXPECT_EQ(expected, result.err);
+    EXPECT_EQ("", result.out);
+    if (fs::exists(fixture.out)) {
+      EXPECT_TRUE(fs::is_empty(fixture.out));
+    }
+  }
+}
+
+TEST(ApppackRunTest, ReadyFolderAndTarballHoldTheAppAndNothingElse) {
+  Fixture f;
+  const std::string name = std::string("star-field-1.4.0-") + BuildArch();
+  Fixture::Result result = f.Run(true, true, false);
+  ASSERT_EQ(0, result.code) << result.err;
+  EXPECT_EQ("", result.err);  // devtools off: no warning
+  EXPECT_EQ(f.out + name + ".tar.gz\n" + f.out + name + "\n", result.out);
+  const std::vector<std::string> expected = {
+      "Stars.EXT.so", "assets.dat",   "icons/",  "icons/small.png",
+      "linux-shell",  "package.json", "webext/", "webext/shell_webext.so",
+      "www/",         "www/icon.png"};
+  EXPECT_EQ(expected, Listing(f.out + name + "/"));
+  EXPECT_EQ(std::vector<std::string>({name + ".tar.gz", name + "/"}),
+            Listing(f.out, false));
+  EXPECT_TRUE(fs::status(f.out + name + "/linux-shell").permissions() ==
+              (fs::perms::owner_all | fs::perms::group_read |
+               fs::perms::group_exec | fs::perms::others_read |
+               fs::perms::others_exec));
+
+  // The bundle holds www/ (with digests: assetpack's verify checks them).
+  const std::string bundle = f.out + name + "/assets.dat";
+  EXPECT_EQ("icon.png\nindex.html\njs/game.js\n",
+            f.Output(std::string(ASSETPACK_EMULATOR) + " '" + ASSETPACK_PATH +
+                     "' list '" + bundle + "' | cut -f1"));
+  EXPECT_EQ(0,
+            RunCommand(std::string(ASSETPACK_EMULATOR) + " '" + ASSETPACK_PATH +
+                       "' verify '" + bundle + "' >/dev/null"));
+
+  std::string tar_listing = f.Output("tar -tzvf '" + f.out + name +
+                                     ".tar.gz' | awk '{print $2, $6}'");
+  EXPECT_NE(std::string::npos,
+            tar_listing.find("0/0 " + name + "/linux-shell\n"))
+      << tar_listing;
+  EXPECT_EQ(expected.size() + 1,
+            static_cast<size_t>(
+                std::count(tar_listing.begin(), tar_listing.end(), '\n')))
+      << tar_listing;
+
+  // Again with loose files, over the existing outputs.
+  WriteFile(f.app + "package.json",
+            R"({"name": "Star Field", "id": "star-field",
+                "version": "1.4.0"})");
+  result = f.Run(true, true, false, true);
+  ASSERT_EQ(0, result.code) << result.err;
+  EXPECT_EQ("apppack: warning: \"enable-devtools\" is on in '" + f.app +
+                "package.json' (the default): the app opens a debugging port "
+                "on 127.0.0.1:9222; set it to false for players\n",
+            result.err);
+  EXPECT_EQ(std::vector<std::string>(
+                {"Stars.EXT.so", "linux-shell", "package.json", "webext/",
+                 "webext/shell_webext.so", "www/", "www/icon.png",
+                 "www/index.html", "www/js/", "www/js/game.js"}),
+            Listing(f.out + name + "/"));
+  EXPECT_EQ(std::vector<std::string>({name + ".tar.gz", name + "/"}),
+            Listing(f.out, false));
+}
+
+TEST(ApppackRunTest, DebianPackageLayoutAndControl) {
+  Fixture f;
+  if (RunCommand("command -v dpkg-deb >/dev/null") != 0) {
+    GTEST_SKIP() << "dpkg-deb is not installed";
+  }
+  const std::string arch = BuildArch();
+  Fixture::Result result = f.Run(false, false, true);
+  ASSERT_EQ(0, result.code) << result.err;
+  const std::string deb = f.out + "star-field_1.4.0_" + arch + ".deb";
+  EXPECT_EQ(deb + "\n", result.out);
+  EXPECT_EQ(std::vector<std::string>({"star-field_1.4.0_" + arch + ".deb"}),
+            Listing(f.out, false));
+
+  EXPECT_EQ("star-field\n1.4.0\n" + arch + "\n",
+            f.Output("dpkg-deb --showformat='${Package}\\n${Version}\\n"
+                     "${Architecture}\\n' --show '" +
+                     deb + "'"));
+  const std::string depends =
+      f.Output("dpkg-deb --field '" + deb + "' Depends");
+  EXPECT_NE(std::string::npos, depends.find("libwebkit2gtk-4.1-0")) << depends;
+  const std::string contents =
+      f.Output("dpkg-deb --contents '" + deb +
+               "' | awk '{print $1, $2, $6 ($7 ? \" \" $7 \" \" $8 : \"\")}'");
+  for (const char* line :
+       {"drwxr-xr-x root/root ./opt/star-field/\n",
+        "-rwxr-xr-x root/root ./opt/star-field/linux-shell\n",
+        "-rw-r--r-- root/root ./opt/star-field/assets.dat\n",
+        "-rw-r--r-- root/root ./opt/star-field/Stars.EXT.so\n",
+        "-rw-r--r-- root/root ./opt/star-field/webext/shell_webext.so\n",
+        "-rw-r--r-- root/root ./opt/star-field/www/icon.png\n",
+        "-rw-r--r-- root/root ./opt/star-field/icons/small.png\n",
+        "lrwxrwxrwx root/root ./usr/bin/star-field -> "
+        "/opt/star-field/linux-shell\n",
+        "-rw-r--r-- root/root ./usr/share/applications/star-field.desktop\n",
+        "-rw-r--r-- root/root "
+        "./usr/share/icons/hicolor/64x64/apps/star-field.png\n"}) {
+    EXPECT_NE(std::string::npos, contents.find(line)) << line << contents;
+  }
+  EXPECT_EQ(std::string::npos, contents.find("notes.txt")) << contents;
+  EXPECT_EQ(std::string::npos, contents.find("www/index.html")) << contents;
+
+  // Installed-Size is what the package unpacks to.
+  const std::string root = f.dir.path() + "unpacked/";
+  ASSERT_EQ(0, RunCommand("dpkg-deb -x '" + deb + "' '" + root + "'"));
+  const uint64_t installed =
+      std::stoull(f.Output("dpkg-deb --field '" + deb + "' Installed-Size"));
+  EXPECT_EQ(InstalledSizeKiB(root + "opt") + InstalledSizeKiB(root + "usr") + 2,
+            installed);
+  EXPECT_EQ(
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Star Field\n"
+      "Exec=star-field\n"
+      "Icon=star-field\n"
+      "Terminal=false\n"
+      "Categories=Game;\n"
+      "StartupWMClass=Star Field\n",
+      ReadFile(root + "usr/share/applications/star-field.desktop"));
+}
+
+}  // namespace

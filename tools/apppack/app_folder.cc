@@ -1,0 +1,240 @@
+#include "tools/apppack/app_folder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "tools/apppack/elf_arch.h"
+#include "tools/apppack/pack_error.h"
+#include "tools/apppack/png_size.h"
+#include "tools/assetpack/bundle_writer.h"
+#include "tools/assetpack/folder_scanner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kProgram[] = "linux-shell";
+constexpr char kWebextModule[] = "webext/shell_webext.so";
+constexpr char kExtensionSuffix[] = ".ext.so";
+constexpr size_t kExtensionSuffixSize = sizeof(kExtensionSuffix) - 1;
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+std::string ReadHead(const std::string& path, size_t size) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(size, '\0');
+  in.read(head.data(), head.size());
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head;
+}
+
+// The loader's rule: longer than the suffix, which matches ignoring case.
+bool IsExtensionName(const std::string& name) {
+  if (name.size() <= kExtensionSuffixSize) {
+    return false;
+  }
+  std::string tail = name.substr(name.size() - kExtensionSuffixSize);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return tail == kExtensionSuffix;
+}
+
+// A relative path of plain components: it cannot leave the folder.
+bool IsInsidePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') {
+    return false;
+  }
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) {
+      end = path.size();
+    }
+    const std::string part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+void CheckIcon(const std::string& app_dir,
+               const std::string& key,
+               const std::string& icon) {
+  const std::string quoted = "\"" + icon + "\"";
+  if (!IsInsidePath(icon)) {
+    throw PackError("the icon " + quoted + " named by \"" + key +
+                    "\" must be a relative path inside the app folder");
+  }
+  const std::string path = app_dir + icon;
+  if (!IsFile(path)) {
+    throw PackError("the icon " + quoted + " named by \"" + key +
+                    "\" is missing in '" + app_dir + "'");
+  }
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (!ReadPngSize(ReadHead(path, 24), &width, &height)) {
+    throw PackError("the icon '" + path + "' named by \"" + key +
+                    "\" is not a PNG file");
+  }
+}
+
+void CopyTree(const std::string& source, const std::string& target) {
+  for (const ScannedFile& file : ScanFolder(source)) {
+    CopyFileWithMode(file.path, target + file.name, 0644);
+  }
+}
+
+}  // namespace
+
+void MakeFolders(const std::string& path) {
+  std::error_code error;
+  fs::path current;
+  for (const fs::path& part : fs::path(path)) {
+    current /= part;
+    if (part.empty() || IsFolder(current.string())) {
+      continue;
+    }
+    if (!fs::create_directory(current, error) && error) {
+      throw PackError("cannot create '" + current.string() +
+                      "': " + error.message());
+    }
+    chmod(current.c_str(), 0755);
+  }
+}
+
+void CopyFileWithMode(const std::string& source,
+                      const std::string& target,
+                      unsigned mode) {
+  MakeFolders(fs::path(target).parent_path().string());
+  std::error_code error;
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+  if (error) {
+    throw PackError("cannot copy '" + source + "' to '" + target +
+                    "': " + error.message());
+  }
+  chmod(target.c_str(), mode);
+}
+
+std::string CheckProgramFolder(const std::string& program_dir) {
+  const std::string prefix = "'" + program_dir +
+                             "' is not an installed linux-shell (what "
+                             "\"cmake --install\" of its build gives): ";
+  const std::string program = program_dir + kProgram;
+  if (!IsFile(program)) {
+    throw PackError(prefix + "it has no linux-shell program");
+  }
+  const std::string arch = DebianArchOfElfFile(program);
+  if (arch.empty()) {
+    throw PackError(prefix +
+                    "linux-shell in it is not a program for a known "
+                    "architecture");
+  }
+  const std::string module = program_dir + kWebextModule;
+  if (!IsFile(module)) {
+    throw PackError(prefix + "it has no " + kWebextModule);
+  }
+  const std::string module_arch = DebianArchOfElfFile(module);
+  if (module_arch != arch) {
+    throw PackError(
+        prefix + kWebextModule + " is built for " +
+        (module_arch.empty() ? "no known architecture" : module_arch) +
+        ", linux-shell for " + arch);
+  }
+  return arch;
+}
+
+AppSources CheckAppSources(const std::string& app_dir,
+                           const AppManifest& manifest,
+                           const std::string& arch) {
+  AppSources app;
+  app.dir = app_dir;
+  app.has_bundle = IsFile(app_dir + "assets.dat");
+  app.has_www = IsFolder(app_dir + "www");
+  if (!app.has_bundle && !app.has_www) {
+    throw PackError("'" + app_dir + "' holds neither www/ nor assets.dat");
+  }
+  const std::pair<const char*, std::string> icons[] = {
+      {"app-icon", manifest.config.app_icon},
+      {"window-icon", manifest.config.window_icon}};
+  for (const auto& [key, icon] : icons) {
+    if (icon.empty()) {
+      continue;
+    }
+    CheckIcon(app_dir, key, icon);
+    if (std::find(app.icons.begin(), app.icons.end(), icon) ==
+        app.icons.end()) {
+      app.icons.push_back(icon);
+    }
+    if (app.desktop_icon.empty()) {
+      app.desktop_icon = icon;
+    }
+  }
+  std::error_code error;
+  for (fs::directory_iterator it(app_dir, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!IsExtensionName(name) || !it->is_regular_file()) {
+      continue;
+    }
+    const std::string ext_arch = DebianArchOfElfFile(app_dir + name);
+    if (ext_arch != arch) {
+      throw PackError("the extension '" + app_dir + name + "' is built for " +
+                      (ext_arch.empty() ? "no known architecture" : ext_arch) +
+                      ", the program for " + arch);
+    }
+    app.extensions.push_back(name);
+  }
+  if (error) {
+    throw PackError("cannot list '" + app_dir + "': " + error.message());
+  }
+  std::sort(app.extensions.begin(), app.extensions.end());
+  return app;
+}
+
+void AssembleAppFolder(const AppSources& app,
+                       const std::string& program_dir,
+                       const std::string& target,
+                       bool keep_www,
+                       FILE* progress) {
+  chmod(target.c_str(), 0755);
+  CopyFileWithMode(program_dir + kProgram, target + kProgram, 0755);
+  CopyFileWithMode(program_dir + kWebextModule, target + kWebextModule, 0644);
+  CopyFileWithMode(app.dir + "package.json", target + "package.json", 0644);
+  try {
+    if (app.has_bundle) {
+      CopyFileWithMode(app.dir + "assets.dat", target + "assets.dat", 0644);
+    }
+    if (app.has_www && (app.has_bundle || keep_www)) {
+      CopyTree(app.dir + "www/", target + "www/");
+    } else if (app.has_www) {
+      PackFolder(app.dir + "www/", target + "assets.dat", progress);
+      chmod((target + "assets.dat").c_str(), 0644);
+    }
+  } catch (const PackError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw PackError(e.what());
+  }
+  for (const std::string& name : app.extensions) {
+    CopyFileWithMode(app.dir + name, target + name, 0644);
+  }
+  for (const std::string& icon : app.icons) {
+    CopyFileWithMode(app.dir + icon, target + icon, 0644);
+  }
+}

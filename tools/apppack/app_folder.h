@@ -1,0 +1,51 @@
+#ifndef TOOLS_APPPACK_APP_FOLDER_H_
+#define TOOLS_APPPACK_APP_FOLDER_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/apppack/app_manifest.h"
+
+// Checks that |program_dir| (ending in "/") holds an installed linux-shell:
+// the program and its web-process module webext/shell_webext.so, built for
+// the same architecture. Returns that Debian architecture. Throws PackError.
+std::string CheckProgramFolder(const std::string& program_dir);
+
+// The files of an app folder that go into the ready folder.
+struct AppSources {
+  std::string dir;  // ends in "/"
+  bool has_bundle = false;
+  bool has_www = false;
+  std::vector<std::string> extensions;  // *.ext.so file names, sorted
+  std::vector<std::string> icons;       // paths package.json names, unique
+  std::string desktop_icon;             // "app-icon", else "window-icon"
+};
+
+// Checks the app folder against its manifest: www/ or assets.dat present,
+// every icon package.json names a PNG file inside the folder, every
+// extension built for |arch|. Throws PackError.
+AppSources CheckAppSources(const std::string& app_dir,
+                           const AppManifest& manifest,
+                           const std::string& arch);
+
+// Fills the existing empty folder |target| with the ready app: linux-shell,
+// webext/, package.json, assets.dat (packed from www/ with digests, unless
+// |keep_www| copies www/ as loose files; an existing assets.dat is copied,
+// with a www/ beside it, as the program would serve both), the extensions
+// and the icons. Throws PackError.
+void AssembleAppFolder(const AppSources& app,
+                       const std::string& program_dir,
+                       const std::string& target,
+                       bool keep_www,
+                       FILE* progress);
+
+// Copies |source| to |target| with |mode|, creating missing folders (0755).
+void CopyFileWithMode(const std::string& source,
+                      const std::string& target,
+                      unsigned mode);
+
+// Creates |path| and its missing parents with mode 0755.
+void MakeFolders(const std::string& path);
+
+#endif  // TOOLS_APPPACK_APP_FOLDER_H_

@@ -1,0 +1,223 @@
+#include "tools/apppack/app_packager.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "tools/apppack/app_folder.h"
+#include "tools/apppack/app_manifest.h"
+#include "tools/apppack/child_process.h"
+#include "tools/apppack/debian_files.h"
+#include "tools/apppack/pack_error.h"
+#include "tools/apppack/png_size.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string AsFolder(const std::string& path) {
+  if (path.empty()) {
+    return "./";
+  }
+  return path.back() == '/' ? path : path + "/";
+}
+
+// The working folder inside the output folder; removed with what is left in
+// it, so an interrupted run leaves no output behind.
+class StagingFolder {
+ public:
+  explicit StagingFolder(const std::string& output_dir) {
+    std::string templ = output_dir + ".apppack-XXXXXX";
+    if (!mkdtemp(templ.data())) {
+      throw PackError("cannot create a folder in '" + output_dir +
+                      "': " + strerror(errno));
+    }
+    path_ = templ + "/";
+  }
+  ~StagingFolder() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) {
+    throw PackError("cannot write '" + path + "'");
+  }
+  chmod(path.c_str(), 0644);
+}
+
+// Moves |staged| to |final_path|. An existing folder there is exchanged
+// with the new one in one step and then removed with the staging folder.
+void Commit(const std::string& staged, const std::string& final_path) {
+  std::error_code error;
+  const bool replace_folder =
+      fs::is_directory(final_path, error) && !fs::is_symlink(final_path, error);
+  if (replace_folder && renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD,
+                                  final_path.c_str(), RENAME_EXCHANGE) == 0) {
+    return;
+  }
+  if (replace_folder) {
+    // No exchange on this file system: move the old folder aside first.
+    const std::string old = staged + ".old";
+    if (rename(final_path.c_str(), old.c_str()) != 0) {
+      throw PackError("cannot replace '" + final_path +
+                      "': " + strerror(errno));
+    }
+  }
+  if (rename(staged.c_str(), final_path.c_str()) != 0) {
+    throw PackError("cannot create '" + final_path + "': " + strerror(errno));
+  }
+}
+
+void BuildDebTree(const AppManifest& manifest,
+                  const AppSources& app,
+                  const std::string& folder,
+                  const std::string& package,
+                  const std::string& version,
+                  const std::string& arch,
+                  const std::string& root) {
+  const std::string app_root = root + "opt/" + package + "/";
+  MakeFolders(root + "DEBIAN");
+  MakeFolders(app_root);
+  chmod(root.c_str(), 0755);
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(folder)) {
+    const std::string relative = entry.path().string().substr(folder.size());
+    if (entry.is_directory()) {
+      MakeFolders(app_root + relative);
+    } else {
+      const bool executable = relative == "linux-shell";
+      CopyFileWithMode(entry.path().string(), app_root + relative,
+                       executable ? 0755 : 0644);
+    }
+  }
+  // The launcher is a link: the program still finds its folder through
+  // /proc/self/exe, and the process carries the launcher's name.
+  MakeFolders(root + "usr/bin");
+  fs::create_symlink("/opt/" + package + "/linux-shell",
+                     root + "usr/bin/" + package);
+
+  std::string icon_name;
+  if (!app.desktop_icon.empty()) {
+    std::ifstream in(app.dir + app.desktop_icon, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), head.size());
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ReadPngSize(head, &width, &height);
+    const std::string size =
+        std::to_string(width) + "x" + std::to_string(height);
+    CopyFileWithMode(
+        app.dir + app.desktop_icon,
+        root + "usr/share/icons/hicolor/" + size + "/apps/" + package + ".png",
+        0644);
+    icon_name = package;
+  }
+  MakeFolders(root + "usr/share/applications");
+  WriteText(
+      root + "usr/share/applications/" + package + ".desktop",
+      DesktopEntryText(manifest, package, icon_name, manifest.config.name));
+
+  ControlFields fields = ControlFieldsFor(manifest, package, version, arch);
+  fields.depends = RuntimeDepends(arch);
+  uint64_t size = 0;
+  for (const char* top : {"opt", "usr"}) {
+    size += InstalledSizeKiB(root + top) + 1;
+  }
+  fields.installed_size_kib = size;
+  WriteText(root + "DEBIAN/control", ControlFileText(fields));
+}
+
+void Pack(const PackRequest& request, FILE* out, FILE* err) {
+  const std::string app_dir = AsFolder(request.app_dir);
+  const std::string program_dir = AsFolder(request.program_dir);
+  const std::string output_dir = AsFolder(request.output_dir);
+
+  const AppManifest manifest = ReadAppManifest(app_dir);
+  const std::string stem = CheckedFileStem(manifest.config.id);
+  const std::string version = CheckedVersion(manifest.version);
+  std::string package;
+  std::string deb_version;
+  if (request.make_deb) {
+    package = DebianPackageName(manifest.config.id);
+    deb_version = DebianVersion(manifest.version);
+  }
+  const std::string arch = CheckProgramFolder(program_dir);
+  const AppSources app = CheckAppSources(app_dir, manifest, arch);
+  if (request.make_deb && RuntimeDepends(arch).empty()) {
+    throw PackError("no Debian package for " + arch +
+                    ": apppack knows the runtime packages of amd64, arm64, "
+                    "armhf and i386 only");
+  }
+  std::error_code error;
+  if (!fs::is_directory(output_dir, error)) {
+    throw PackError("the output folder '" + output_dir + "' does not exist");
+  }
+  if (manifest.config.enable_devtools) {
+    fprintf(err,
+            "apppack: warning: \"enable-devtools\" is on in '%spackage.json' "
+            "(the default): the app opens a debugging port on 127.0.0.1:9222; "
+            "set it to false for players\n",
+            app_dir.c_str());
+  }
+
+  StagingFolder staging(output_dir);
+  const std::string name =
+      stem + (version.empty() ? "" : "-" + version) + "-" + arch;
+  const std::string folder = staging.path() + name + "/";
+  MakeFolders(folder);
+  AssembleAppFolder(app, program_dir, folder, request.keep_www, err);
+
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (request.make_tarball) {
+    const std::string tarball = name + ".tar.gz";
+    RunChecked({"tar", "--create", "--gzip", "--file", staging.path() + tarball,
+                "--sort=name", "--owner=0", "--group=0", "--numeric-owner",
+                "--directory", staging.path(), "--", name});
+    outputs.emplace_back(staging.path() + tarball, output_dir + tarball);
+  }
+  if (request.make_deb) {
+    const std::string root = staging.path() + "deb/";
+    BuildDebTree(manifest, app, folder, package, deb_version, arch, root);
+    const std::string deb = package + "_" + deb_version + "_" + arch + ".deb";
+    RunChecked({"dpkg-deb", "--root-owner-group", "--build", root,
+                staging.path() + deb});
+    outputs.emplace_back(staging.path() + deb, output_dir + deb);
+  }
+  if (request.make_folder) {
+    outputs.emplace_back(staging.path() + name, output_dir + name);
+  }
+  for (const auto& [staged, final_path] : outputs) {
+    Commit(staged, final_path);
+    fprintf(out, "%s\n", final_path.c_str());
+  }
+}
+
+}  // namespace
+
+int PackApp(const PackRequest& request, FILE* out, FILE* err) {
+  try {
+    Pack(request, out, err);
+    return 0;
+  } catch (const std::exception& e) {
+    fprintf(err, "apppack: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,16 @@
+#ifndef TOOLS_APPPACK_ELF_ARCH_H_
+#define TOOLS_APPPACK_ELF_ARCH_H_
+
+#include <string>
+
+// The Debian architecture a program or shared object was built for, read
+// from its ELF header: "amd64", "i386", "arm64", "armhf" (32-bit ARM with
+// the hard-float ABI) or "armel" (soft-float). Empty when |header| (at least
+// the first 52 bytes of the file) is not an ELF header of a known machine.
+std::string DebianArchOfElfHeader(const std::string& header);
+
+// Reads the header of the file at |path|; empty as above, or when the file
+// cannot be read.
+std::string DebianArchOfElfFile(const std::string& path);
+
+#endif  // TOOLS_APPPACK_ELF_ARCH_H_

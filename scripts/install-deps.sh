@@ -21,6 +21,10 @@ packages=(
   openbox fonts-dejavu-core
   # sdk/js tests: Node's test runner and tsc
   nodejs node-typescript
+  # benchmarks (bench/shell_bench.py, tests/compat/bench/compat_bench.py):
+  # the web server they compare the app scheme with. Only the binary is used;
+  # the benchmarks start their own instance on 127.0.0.1.
+  nginx
 )
 
 missing=()

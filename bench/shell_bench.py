@@ -312,7 +312,7 @@ def make_package(path, stage, package_id, main, extensions, www=None,
     if www:
         os.mkdir(os.path.join(path, "www"))
         for name in www:
-            src = os.path.join(www[name])
+            src = www[name]
             if os.path.isdir(src):
                 shutil.copytree(src, os.path.join(path, "www", name),
                                 copy_function=link_or_copy)
@@ -342,9 +342,6 @@ class Samples:
     def min(self, name):
         values = self.values.get(name)
         return min(values) if values else None
-
-    def count(self, name):
-        return len(self.values.get(name, []))
 
 
 class Bench:
@@ -380,7 +377,8 @@ class Bench:
     # (a) and (b): start-up and memory.
 
     def bare_startup(self, r):
-        with self.start([self.build.bare], os.path.dirname(self.build.bare)) as p:
+        bare_dir = os.path.dirname(self.build.bare)
+        with self.start([self.build.bare], bare_dir) as p:
             load, _ = p.wait_line("loaded")
             time.sleep(max(0.0, load + 1.0 - p_elapsed(p)))
             pss = p.pss_kib()
@@ -591,7 +589,8 @@ def report(samples, breakdowns, sizes_list, machine_info, rounds):
     def row(figure, a, b, unit, direction, goal):
         """direction "time": ratio = a / b (lower is better for a);
         "speed": ratio = b / a (higher is better for a)."""
-        am, bm, an, bn = s.median(a), s.median(b), s.min(a), s.min(b)
+        am, an = s.median(a), s.min(a)
+        bm, bn = (s.median(b), s.min(b)) if b else (None, None)
         if None in (am, bm):
             ratio = "-"
         elif direction == "time":
@@ -599,10 +598,13 @@ def report(samples, breakdowns, sizes_list, machine_info, rounds):
         else:
             ratio = "%.2f (%.2f)" % (bm / am, bn / an)
         rows.append((figure, "%s (%s)" % (fmt(am, unit), fmt(an, unit)),
-                     "%s (%s)" % (fmt(bm, unit), fmt(bn, unit)), ratio, goal))
+                     "%s (%s)" % (fmt(bm, unit), fmt(bn, unit)) if b else "-",
+                     ratio, goal))
 
     row("start-up: exec -> load event at host", "shell startup_load",
         "bare startup_load", "ms", "time", "<= 1.05")
+    row("start-up: exec -> load event, page's clock",
+        "shell page_load_event", None, "ms", "time", "-")
     row("start-up: exec -> first page message at host",
         "shell startup_first", "bare startup_first", "ms", "time", "-")
     row("total PSS 1 s after load", "shell pss_rest", "bare pss_rest", "KiB",

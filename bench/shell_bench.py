@@ -85,7 +85,8 @@ def pss_by_process(pid):
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        result[name] = result.get(name, 0) + int(line.split()[1])
+                        kib = int(line.split()[1])
+                        result[name] = result.get(name, 0) + kib
         except OSError:
             pass
     return result
@@ -228,7 +229,8 @@ events { worker_connections 256; }
 http {
   access_log off;
   client_body_temp_path %(work)s; proxy_temp_path %(work)s;
-  fastcgi_temp_path %(work)s; uwsgi_temp_path %(work)s; scgi_temp_path %(work)s;
+  fastcgi_temp_path %(work)s; uwsgi_temp_path %(work)s;
+  scgi_temp_path %(work)s;
   types { text/html html; application/javascript js; video/ogg ogg;
           application/octet-stream bin; }
   server {
@@ -465,7 +467,7 @@ class Bench:
 
 
 def breakdown(pss):
-    return "(" + ", ".join("%s %d" % item for item in sorted(pss.items())) + ")"
+    return "(%s)" % ", ".join("%s %d" % item for item in sorted(pss.items()))
 
 
 def p_elapsed(proc):

@@ -41,8 +41,8 @@ function xhrArrayBuffer(url) {
 // Resolves on the element's event |name|; rejects on a media error.
 function once(element, name) {
   return new Promise((resolve, reject) => {
-    const onError = () =>
-        reject(new Error("media error " + (element.error && element.error.code)));
+    const onError = () => reject(
+        new Error("media error " + (element.error && element.error.code)));
     element.addEventListener(name, () => {
       element.removeEventListener("error", onError);
       resolve();
@@ -90,7 +90,8 @@ const CASES = {
   },
   async big_arraybuffer() {
     return timed(async () => {
-      const b = await (await fetch("big.bin", {cache: "no-store"})).arrayBuffer();
+      const response = await fetch("big.bin", {cache: "no-store"});
+      const b = await response.arrayBuffer();
       check(b.byteLength === 64 * MiB, "bad arrayBuffer " + b.byteLength);
     });
   },

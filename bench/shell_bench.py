@@ -24,6 +24,7 @@ stopped here, also on failure or Ctrl-C.
 
 import argparse
 import contextlib
+import json
 import os
 import platform
 import queue
@@ -304,11 +305,13 @@ class Build:
 
 
 def make_package(path, stage, package_id, main, extensions, www=None,
-                 bundle=None):
+                 bundle=None, window=None):
     shutil.copytree(stage, path, copy_function=link_or_copy)
+    config = {"name": "Bench", "id": package_id, "main": main}
+    if window:
+        config["window"] = window
     with open(os.path.join(path, "package.json"), "w") as f:
-        f.write('{"name": "Bench", "id": "%s", "main": "%s"}\n'
-                % (package_id, main))
+        json.dump(config, f)
     for ext in extensions:
         link_or_copy(ext, os.path.join(path, os.path.basename(ext)))
     if www:
@@ -689,11 +692,14 @@ def main():
             subprocess.run([build.assetpack, "pack", files, bundle],
                            check=True, stdout=subprocess.DEVNULL)
             exts = [build.bench_ext, build.example_ext]
+            # The bare program's window size: a larger window costs the web
+            # process larger buffers, which is not the program's doing.
             start_pkg = make_package(
                 os.path.join(work, "start"), stage, "bench-start",
                 "startup.html", [build.bench_ext],
                 www={n: os.path.join(files, n)
-                     for n in ("startup.html", "big.bin")})
+                     for n in ("startup.html", "big.bin")},
+                window={"width": 640, "height": 400})
             www_pkg = make_package(
                 os.path.join(work, "www"), stage, "bench-www",
                 "throughput.html", exts,

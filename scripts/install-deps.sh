@@ -23,6 +23,10 @@ packages=(
   nodejs node-typescript
   # shipping: apppack's tools and the checks of the packages it makes
   file desktop-file-utils
+  # benchmarks (bench/shell_bench.py, tests/compat/bench/compat_bench.py):
+  # the web server they compare the app scheme with. Only the binary is used;
+  # the benchmarks start their own instance on 127.0.0.1.
+  nginx
 )
 
 missing=()

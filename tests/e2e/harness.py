@@ -231,7 +231,13 @@ class App:
 
     # Running.
 
-    def start(self, x, args=(), env_update=None, unset=()):
+    def start(self, x, args=(), env_update=None, unset=(),
+              follow_sandbox_choice=True):
+        """Starts the program. With E2E_NO_SANDBOX set, web processes run
+        without WebKit's sandbox (the suite runs both ways), unless the test
+        picks for itself (follow_sandbox_choice=False)."""
+        if follow_sandbox_choice and os.environ.get("E2E_NO_SANDBOX"):
+            args = list(args) + ["--no-sandbox"]
         env = x.env()
         env.update(self.env)
         env["RECORDER_LOG"] = self.log

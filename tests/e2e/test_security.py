@@ -503,7 +503,7 @@ class SandboxTest(ShellTestCase):
                         f.write("#!/bin/sh\necho 'bwrap: No permissions to "
                                 "create new namespace' >&2\nexit 1\n")
                     os.chmod(fake, 0o755)
-                app.start(self.x, args)
+                app.start(self.x, args, follow_sandbox_choice=False)
                 app.wait_loaded()
                 self.assertEqual(app.js("return 3 * 3;"), 9)
                 own = self.namespaces(app.proc.pid)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include "include/cef_app.h"
@@ -192,6 +193,16 @@ bool CefInitialize(const CefMainArgs& args,
     io_error_handler = nullptr;
   }
 
+  // CEF's no_sandbox concerns Chromium's own sandbox helper, which WebKit
+  // does not need: its sandbox (bubblewrap, unprivileged namespaces) is on
+  // wherever it can start, and off only with the "no-sandbox" switch. The
+  // probe starts a process; it runs while GTK starts.
+  std::future<bool> sandbox_probe;
+  if (!global->HasSwitch("no-sandbox")) {
+    sandbox_probe =
+        std::async(std::launch::async, cefcompat::ProbeWebProcessSandbox);
+  }
+
   gdk_set_allowed_backends("x11");
   int argc = args.argc;
   char** argv = args.argv;
@@ -223,14 +234,8 @@ bool CefInitialize(const CefMainArgs& args,
   // WebKit has read it: no program started from here on (the desktop's URL
   // handler, and whatever that starts) learns where the inspector is.
   unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
-  // CEF's no_sandbox concerns Chromium's own sandbox helper, which WebKit
-  // does not need: its sandbox (bubblewrap, unprivileged namespaces) is on
-  // wherever it can start, and off only with the "no-sandbox" switch.
-  bool sandbox = !global->HasSwitch("no-sandbox");
-  if (sandbox) {
-    sandbox = cefcompat::ProbeWebProcessSandbox();
-  }
-  webkit_web_context_set_sandbox_enabled(context, sandbox);
+  webkit_web_context_set_sandbox_enabled(
+      context, sandbox_probe.valid() && sandbox_probe.get());
   if (!root_cache.empty()) {
     WebKitCookieManager* cookies =
         webkit_website_data_manager_get_cookie_manager(g.data_manager);

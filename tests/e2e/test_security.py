@@ -298,7 +298,7 @@ class DownloadsTest(ShellTestCase):
         self.assertEqual(saved, [])
 
 
-def unix_socket_inodes(pid):
+def socket_inodes(pid):
     inodes = set()
     for fd in os.listdir("/proc/%d/fd" % pid):
         try:
@@ -312,7 +312,7 @@ def unix_socket_inodes(pid):
 
 def listening_unix_names(pid):
     """The names of the listening Unix sockets of pid ("@" for abstract)."""
-    inodes = unix_socket_inodes(pid)
+    inodes = socket_inodes(pid)
     names = []
     with open("/proc/net/unix") as f:
         next(f)
@@ -522,9 +522,9 @@ class SandboxTest(ShellTestCase):
 DEBUG_PORT = 9222
 
 
-def http_exchange(head, read_all=True):
+def http_exchange(head, read_all=True, port=DEBUG_PORT):
     """Sends a request head to the debugging port; returns the answer."""
-    s = socket.create_connection(("127.0.0.1", DEBUG_PORT), timeout=20)
+    s = socket.create_connection(("127.0.0.1", port), timeout=20)
     try:
         s.sendall(head.encode())
         data = b""
@@ -538,6 +538,29 @@ def http_exchange(head, read_all=True):
         return data.decode("latin-1")
     finally:
         s.close()
+
+
+# Ports that browsers never connect to (the Fetch standard's bad ports) and
+# that need no privilege to listen on.
+BLOCKED_PORTS = {1719, 1720, 1723, 2049, 3659, 4045, 5060, 5061, 6000, 6566,
+                 6665, 6666, 6667, 6668, 6669, 6697, 10080}
+
+
+def listening_tcp_ports(pid):
+    """(address, port) of the TCP sockets pid listens on."""
+    inodes = socket_inodes(pid)
+    found = []
+    with open("/proc/net/tcp") as f:
+        next(f)
+        for line in f:
+            fields = line.split()
+            # State 0A: listening.
+            if fields[3] == "0A" and fields[9] in inodes:
+                address, port = fields[1].split(":")
+                octets = bytes.fromhex(address)[::-1]
+                found.append((".".join(str(o) for o in octets),
+                              int(port, 16)))
+    return found
 
 
 def port_in_use():
@@ -604,6 +627,19 @@ class DebugPortTest(ShellTestCase):
                                 answer[:200])
         self.assertIn("Refused a request on the debugging port",
                       app.stderr())
+        # WebKit's own HTTP server listens where no web page can connect;
+        # anything else the program listens on does not speak HTTP.
+        listening = listening_tcp_ports(app.proc.pid)
+        self.assertIn(("127.0.0.1", DEBUG_PORT), listening)
+        self.assertTrue(all(a == "127.0.0.1" for a, _ in listening),
+                        listening)
+        http_ports = [p for _, p in listening
+                      if http_exchange("GET / HTTP/1.1\r\nHost: 127.0.0.1:"
+                                       "%d\r\n\r\n" % p, port=p,
+                                       read_all=False).startswith("HTTP/")]
+        self.assertEqual(len(http_ports), 2, listening)
+        self.assertTrue(set(http_ports) - {DEBUG_PORT} <= BLOCKED_PORTS,
+                        http_ports)
 
 
 if __name__ == "__main__":

@@ -160,7 +160,7 @@ bool CefInitialize(const CefMainArgs& args,
       settings.remote_debugging_port < 65536) {
     // WebKit's inspector server on a private loopback port, behind our
     // checked front on the public one.
-    int private_port = cefcompat::PickFreeLoopbackPort();
+    int private_port = cefcompat::PickPrivateInspectorPort();
     if (private_port > 0 && cefcompat::StartInspectorFront(
                                 settings.remote_debugging_port, private_port)) {
       std::string address = "127.0.0.1:" + std::to_string(private_port);

@@ -275,27 +275,40 @@ void StopInspectorFront() {
   // The front itself stays: connection threads may still be ending.
 }
 
-int PickFreeLoopbackPort() {
-  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM,
-                                 G_SOCKET_PROTOCOL_TCP, nullptr);
-  if (!socket) {
-    return 0;
-  }
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-  g_object_unref(loopback);
-  int port = 0;
-  if (g_socket_bind(socket, address, FALSE, nullptr)) {
-    GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
-    if (bound) {
-      port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-      g_object_unref(bound);
+int PickPrivateInspectorPort() {
+  // Ports that every browser refuses to connect to (the "bad ports" of the
+  // Fetch standard) and that need no privilege to listen on: no web page can
+  // reach WebKit's server there, whatever it guesses. An ephemeral port only
+  // if all of them are taken.
+  static const int kBlockedPorts[] = {6665,  6666, 6667, 6668, 6669, 6697,
+                                      10080, 4045, 3659, 1719, 1720, 1723,
+                                      5060,  5061, 6566, 2049, 0};
+  for (int candidate : kBlockedPorts) {
+    GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM,
+                                   G_SOCKET_PROTOCOL_TCP, nullptr);
+    if (!socket) {
+      return 0;
+    }
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address =
+        g_inet_socket_address_new(loopback, static_cast<guint16>(candidate));
+    g_object_unref(loopback);
+    int port = 0;
+    if (g_socket_bind(socket, address, TRUE, nullptr)) {
+      GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
+      if (bound) {
+        port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_object_unref(bound);
+      }
+    }
+    g_object_unref(address);
+    g_socket_close(socket, nullptr);
+    g_object_unref(socket);
+    if (port > 0) {
+      return port;
     }
   }
-  g_object_unref(address);
-  g_socket_close(socket, nullptr);
-  g_object_unref(socket);
-  return port;
+  return 0;
 }
 
 }  // namespace cefcompat

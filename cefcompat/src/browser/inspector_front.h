@@ -27,8 +27,9 @@ bool StartInspectorFront(int public_port, int private_port);
 // Stops listening and ends the connections. UI thread.
 void StopInspectorFront();
 
-// A loopback port that is free now, or 0.
-int PickFreeLoopbackPort();
+// A loopback port for WebKit's own server that is free now and that web
+// pages cannot connect to (browsers refuse a fixed list of ports), or 0.
+int PickPrivateInspectorPort();
 
 }  // namespace cefcompat
 

@@ -384,6 +384,9 @@ class SingletonTest(ShellTestCase):
         target = wait_until(lambda: os.path.islink(link) and
                             os.readlink(link), 10, "the socket link")
         self.assertEqual(listening_unix_names(app.proc.pid), [target])
+        # In the session's private runtime folder.
+        self.assertEqual(os.path.dirname(os.path.dirname(target)),
+                         app.env["XDG_RUNTIME_DIR"])
         folder = os.lstat(os.path.dirname(target))
         self.assertTrue(stat.S_ISDIR(folder.st_mode))
         self.assertEqual(stat.S_IMODE(folder.st_mode), 0o700)

@@ -269,7 +269,7 @@ TEST(AssetpackTest, ListEscapesControlCharactersInNames) {
       {"quote'd", "quote\\'d"},
       {"\x1b[31mred", "\\x1B[31mred"},
       {"del\x7f", "del\\x7F"},
-      {"c1\xC2\x9B" "2J", "c1\\xC2\\x9B2J"},
+      {std::string("c1\xC2\x9B") + "2J", "c1\\xC2\\x9B2J"},
       {"bad\xFFutf8", "bad\\xFFutf8"},
       {"cut\xE2\x82", "cut\\xE2\\x82"},
       {"overlong\xC0\xAF", "overlong\\xC0\\xAF"},

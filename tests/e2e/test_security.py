@@ -415,6 +415,8 @@ class SingletonTest(ShellTestCase):
         peer = subprocess.run(
             [sys.executable, "-c", PEER_AS_NOBODY % NOBODY, target],
             capture_output=True, text=True, timeout=30)
+        if peer.returncode == 3:
+            self.skipTest("this machine does not let root keep capabilities")
         self.assertEqual(peer.returncode, 0, peer.stderr)
         # Closed without the acknowledgement.
         self.assertEqual(peer.stdout.strip(), "b''")
@@ -493,9 +495,22 @@ class SandboxTest(ShellTestCase):
         return {ns: os.readlink("/proc/%d/ns/%s" % (pid, ns))
                 for ns in ("net", "pid", "ipc")}
 
+    @staticmethod
+    def sandbox_can_start():
+        """Whether bubblewrap can make the sandbox's namespaces here (not in
+        every container)."""
+        bwrap = shutil.which("bwrap")
+        if not bwrap:
+            return False
+        return subprocess.run(
+            [bwrap, "--unshare-all", "--die-with-parent", "--ro-bind", "/",
+             "/", "--proc", "/proc", "--dev", "/dev", "true"],
+            capture_output=True, timeout=30).returncode == 0
+
     def test_web_processes_run_in_the_sandbox_unless_it_cannot_start(self):
+        possible = self.sandbox_can_start()
         # (arguments, a fake bwrap that fails first on PATH, sandboxed)
-        cases = [((), False, True), (("--no-sandbox",), False, False),
+        cases = [((), False, possible), (("--no-sandbox",), False, False),
                  ((), True, False)]
         for args, broken_bwrap, sandboxed in cases:
             with self.subTest(args=args, broken_bwrap=broken_bwrap):
@@ -514,7 +529,8 @@ class SandboxTest(ShellTestCase):
                     self.assertEqual(self.namespaces(pid) != own, sandboxed)
                 warnings = [l for l in app.stderr().splitlines()
                             if "without a sandbox" in l]
-                self.assertEqual(len(warnings), 1 if broken_bwrap else 0,
+                fallback = not sandboxed and "--no-sandbox" not in args
+                self.assertEqual(len(warnings), 1 if fallback else 0,
                                  app.stderr())
                 if broken_bwrap:
                     self.assertIn("No permissions to create new namespace",

@@ -193,9 +193,10 @@ class ExternalLinksTest(ShellTestCase):
         click_at_top_left(self.x, self.window)
         wait_until(lambda: self.app.stderr().count("less than a second") >=
                    refusals + 4, 15, "four refusals")
+        # The one that went may still be on its way to the log.
+        got = wait_until(lambda: self.calls()[before:], 15, "xdg-open")
         self.remove_link()
-        self.assertEqual(self.calls()[before:],
-                         [["https://example.com/many0"]])
+        self.assertEqual(got, [["https://example.com/many0"]])
 
     def test_slow_xdg_open_neither_blocks_nor_leaves_a_zombie(self):
         if os.path.exists(self.done_marker):

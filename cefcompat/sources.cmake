@@ -3,13 +3,16 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/body_flow.cc
   src/browser/browser_impl.cc
   src/browser/browser_main.cc
+  src/browser/downloads.cc
   src/browser/execute_process.cc
   src/browser/image_impl.cc
+  src/browser/inspector_front.cc
   src/browser/load_error.cc
   src/browser/permission_bridge.cc
   src/browser/process_singleton.cc
   src/browser/request_impl.cc
   src/browser/resource_job.cc
+  src/browser/sandbox_probe.cc
   src/browser/scheme_host.cc
   src/browser/v8_browser_side.cc
   src/browser/views_impl.cc

@@ -95,7 +95,10 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
     CefShutdown();
   } else {
     // Also the path of a second start that CEF handed to the running one.
+    // Its extensions were loaded all the same and get their Destroy (where
+    // they save their state) before the process ends; CEF is not shut down.
     exit_code = CefGetExitCode();
+    app->Shutdown();
   }
   return exit_code;
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cefwrapper/wrapper_handler.h"
@@ -27,7 +28,11 @@ void OpenUrlExternally(const std::string& url) {
                    environ) != 0) {
     return;  // no xdg-open: the popup is cancelled all the same
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  // xdg-open may wait for the browser it starts, so the UI thread never waits
+  // for it; a thread of its own reaps it, so it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }

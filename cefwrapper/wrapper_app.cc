@@ -47,8 +47,8 @@ WrapperApp::WrapperApp(const std::string& exe_dir,
 }
 
 WrapperApp::~WrapperApp() {
-  // Without Shutdown() (CefInitialize failed) the extensions are not
-  // unloaded: their libraries stay mapped until the process ends.
+  // main() calls Shutdown() on every path; without it the extensions would
+  // not be unloaded (their libraries stay mapped until the process ends).
   extension_manager_.reset();
   if (g_wrapper_app == this)
     g_wrapper_app = nullptr;

@@ -55,7 +55,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   CefRefPtr<CefClient> GetDefaultClient() override;
 
   // Closes the bundle and unloads the extensions. Called by main() after the
-  // message loop has ended and before CefShutdown().
+  // message loop has ended and before CefShutdown(), or after CefInitialize
+  // has failed.
   void Shutdown();
 
   // Page messages (wrapper_app_messages.cc). UI thread, except

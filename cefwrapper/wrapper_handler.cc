@@ -1,5 +1,6 @@
 #include "cefwrapper/wrapper_handler.h"
 
+#include <cstdio>
 #include <string>
 
 #include "cefwrapper/wrapper_app.h"
@@ -94,7 +95,15 @@ bool WrapperHandler::OnBeforePopup(
     bool* no_javascript_access) {
   if (target_disposition >= CEF_WOD_NEW_FOREGROUND_TAB &&
       target_disposition <= CEF_WOD_OFF_THE_RECORD) {
-    OpenUrlExternally(target_url.ToString());
+    const std::string url = target_url.ToString();
+    const ExternalUrlGate::Verdict verdict = external_url_gate_.Check(
+        url, user_gesture, ExternalUrlGate::Clock::now());
+    if (verdict == ExternalUrlGate::Verdict::kOpen) {
+      OpenUrlExternally(url);
+    } else {
+      fputs(DescribeRefusal(verdict, url).c_str(), stderr);
+      fflush(stderr);
+    }
     return true;
   }
   return false;

@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "cefwrapper/external_url_gate.h"
 #include "cefwrapper/wrapper_permission_handler.h"
 #include "include/cef_client.h"
 
@@ -92,12 +93,14 @@ class WrapperHandler : public CefClient,
   // Live browsers in creation order; UI thread only.
   std::list<CefRefPtr<CefBrowser>> browsers_;
   CefRefPtr<WrapperPermissionHandler> permission_handler_;
+  // Which new-window links go to the desktop; UI thread only.
+  ExternalUrlGate external_url_gate_;
 
   IMPLEMENT_REFCOUNTING(WrapperHandler);
 };
 
-// Starts the desktop's URL handler with |url| as its one argument and waits
-// for it to end (external_url_linux.cc).
+// Starts the desktop's URL handler with |url| as its one argument, without
+// waiting for it to end (external_url_linux.cc).
 void OpenUrlExternally(const std::string& url);
 
 #endif  // CEFWRAPPER_WRAPPER_HANDLER_H_

@@ -26,6 +26,9 @@ supp="$PWD/tests/sanitize"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:exitcode=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+# The plain suite runs web processes in WebKit's sandbox; this run without
+# it, so that CI covers both ways.
+export E2E_NO_SANDBOX=1
 status=0
 ctest --test-dir "$build" -L e2e --output-on-failure || status=1
 

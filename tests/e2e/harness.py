@@ -196,8 +196,13 @@ class App:
                     "    f.write(json.dumps(sys.argv[1:]) + '\\n')\n"
                     % self.xdg_open_log)
         os.chmod(fake, 0o755)
+        # A private runtime folder of the test's own, as a desktop session
+        # has one: what a killed run leaves there goes with the test.
+        runtime = os.path.join(root, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env = {"HOME": self.home,
-                    "XDG_DATA_HOME": os.path.join(root, "xdg")}
+                    "XDG_DATA_HOME": os.path.join(root, "xdg"),
+                    "XDG_RUNTIME_DIR": runtime}
         self.env.update(env or {})
         self.proc = None
         self.stderr_path = None
@@ -231,7 +236,13 @@ class App:
 
     # Running.
 
-    def start(self, x, args=(), env_update=None, unset=()):
+    def start(self, x, args=(), env_update=None, unset=(),
+              follow_sandbox_choice=True):
+        """Starts the program. With E2E_NO_SANDBOX set, web processes run
+        without WebKit's sandbox (the suite runs both ways), unless the test
+        picks for itself (follow_sandbox_choice=False)."""
+        if follow_sandbox_choice and os.environ.get("E2E_NO_SANDBOX"):
+            args = list(args) + ["--no-sandbox"]
         env = x.env()
         env.update(self.env)
         env["RECORDER_LOG"] = self.log

@@ -298,27 +298,56 @@ class BridgeTest(ShellTestCase):
             return [first.length, second.length, ok];""")
         self.assertEqual(texts, [2, 1, True])
 
-    def test_new_window_targets_go_to_xdg_open_and_navigation_stays(self):
-        urls = self.app.js("""
-            const targets = ['https://example.com/a b?q=1&r=%22',
-                             'https://example.com/popup',
-                             'https://example.com/link'];
-            window.open(targets[0]);
-            window.open(targets[1], '', 'width=300,height=200');
-            const a = document.createElement('a');
-            a.href = targets[2]; a.target = '_blank';
-            document.body.appendChild(a); a.click(); a.remove();
-            return targets.map((t) => new URL(t).href);""")
+    def xdg_open_calls(self):
         log = self.app.xdg_open_log
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            return [json.loads(l) for l in f if l.strip()]
 
-        def calls():
-            if not os.path.exists(log):
-                return None
-            with open(log) as f:
-                lines = [json.loads(l) for l in f if l.strip()]
-            return lines if len(lines) >= 3 else None
-        got = wait_until(calls, 15, "three xdg-open calls")
-        self.assertEqual(sorted(got), sorted([u] for u in urls))
+    def click_page(self, button=1, key=None):
+        """A real click at the page's top-left corner, at least a second
+        after the last link went to the desktop (one a second goes)."""
+        time.sleep(1.1)
+        command = ["xdotool", "mousemove", "--window",
+                   str(self.app.window_id(self.x)), "60", "40"]
+        if key:
+            command += ["keydown", key]
+        command += ["click", str(button)]
+        if key:
+            command += ["keyup", key]
+        self.x.run(command)
+
+    def test_new_window_targets_go_to_xdg_open_and_navigation_stays(self):
+        # Each kind of new window, opened from a real click's handler (a user
+        # gesture).
+        openers = ["window.open(url);",
+                   "window.open(url, '', 'width=300,height=200');",
+                   "const a = document.createElement('a'); a.href = url;"
+                   "a.target = '_blank'; document.body.appendChild(a);"
+                   "a.click(); a.remove();"]
+        targets = ['https://example.com/a b?q=1&r=%22',
+                   'https://example.com/popup',
+                   'https://example.com/link']
+        for opener, target in zip(openers, targets):
+            with self.subTest(opener=opener):
+                before = len(self.xdg_open_calls())
+                url = self.app.js("""
+                    const url = %s;
+                    const b = document.createElement('button');
+                    b.id = 'opener';
+                    b.style = 'position:fixed;left:0;top:0;width:200px;' +
+                              'height:100px';
+                    b.onclick = () => { %s };
+                    document.body.appendChild(b);
+                    await new Promise((r) => requestAnimationFrame(r));
+                    return new URL(url).href;""" % (json.dumps(target),
+                                                    opener))
+                self.click_page()
+                got = wait_until(lambda: self.xdg_open_calls()[before:], 15,
+                                 "xdg-open for " + url)
+                self.app.js("document.getElementById('opener').remove();")
+                self.assertEqual(got, [[url]])
         # No second window was opened.
         self.assertEqual(len(self.app.windows(self.x)), 1)
         # A main-frame navigation away from the app is cancelled.
@@ -336,14 +365,7 @@ class BridgeTest(ShellTestCase):
             (1, "ctrl", "", "https://example.com/ctrl"),
             (1, "shift", "", "https://example.com/shift"),
         ]
-        window = self.app.window_id(self.x)
-        log = self.app.xdg_open_log
-
-        def calls():
-            if not os.path.exists(log):
-                return []
-            with open(log) as f:
-                return [json.loads(l) for l in f if l.strip()]
+        calls = self.xdg_open_calls
         for button, key, target, url in cases:
             with self.subTest(button=button, key=key, target=target):
                 before = len(calls())
@@ -356,14 +378,7 @@ class BridgeTest(ShellTestCase):
                     document.body.appendChild(a);
                     await new Promise((r) => requestAnimationFrame(r));"""
                             % (json.dumps(url), json.dumps(target)))
-                command = ["xdotool", "mousemove", "--window", str(window),
-                           "60", "40"]
-                if key:
-                    command += ["keydown", key]
-                command += ["click", str(button)]
-                if key:
-                    command += ["keyup", key]
-                self.x.run(command)
+                self.click_page(button, key)
                 got = wait_until(lambda: calls()[before:] or None, 10,
                                  "xdg-open for " + url)
                 self.app.js("document.getElementById('big-link').remove();")

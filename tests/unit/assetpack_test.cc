@@ -142,6 +142,150 @@ TEST(AssetpackTest, VerifyFindsDamage) {
             Assetpack(dir, "verify " + Quote(bundle)).err);
 }
 
+// A bundle over |blob| with the given entries, in this order.
+std::string CraftedBundle(const std::string& blob,
+                          const std::vector<std::string>& entries) {
+  BundleBytes directory;
+  directory.U32(static_cast<uint32_t>(entries.size()));
+  for (const std::string& entry : entries) {
+    directory.Text(entry);
+  }
+  return BundleBytes()
+      .Header()
+      .Chunk("blob", blob)
+      .Chunk("fdir", directory.bytes())
+      .bytes();
+}
+
+TEST(AssetpackTest, VerifyAndExtractRefuseEntriesThatShareBytes) {
+  const std::string blob(64, 'x');
+  const struct {
+    const char* description;
+    std::vector<std::string> entries;
+    const char* error;  // null: sound
+  } cases[] = {
+      {"the same bytes twice",
+       {DirectoryEntry("a.txt", 0, 64), DirectoryEntry("b.txt", 0, 64)},
+       "entries overlap: 'a.txt' and 'b.txt'\n"},
+      {"one inside another",
+       {DirectoryEntry("big", 0, 64), DirectoryEntry("small", 10, 5)},
+       "entries overlap: 'big' and 'small'\n"},
+      {"one byte shared",
+       {DirectoryEntry("a", 0, 11), DirectoryEntry("b", 10, 20)},
+       "entries overlap: 'a' and 'b'\n"},
+      {"a long entry over a later pair",
+       {DirectoryEntry("a", 0, 40), DirectoryEntry("b", 5, 5),
+        DirectoryEntry("c", 30, 10)},
+       "entries overlap: 'a' and 'b'\n"},
+      {"back to back, with a gap and empty entries",
+       {DirectoryEntry("a", 0, 10), DirectoryEntry("b", 10, 10),
+        DirectoryEntry("c", 30, 34), DirectoryEntry("empty1", 5, 0),
+        DirectoryEntry("empty2", 5, 0)},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    TempDir dir;
+    const std::string bundle = dir.path() + "assets.dat";
+    WriteFile(bundle, CraftedBundle(blob, c.entries));
+    Result verify = Assetpack(dir, "verify " + Quote(bundle));
+    const std::string target = dir.path() + "out/";
+    Result extract =
+        Assetpack(dir, "extract " + Quote(bundle) + " " + Quote(target));
+    if (c.error) {
+      EXPECT_EQ(1, verify.code);
+      EXPECT_EQ(c.error, verify.err);
+      EXPECT_EQ("", verify.out);
+      EXPECT_EQ(1, extract.code);
+      EXPECT_EQ(c.error, extract.err);
+      EXPECT_FALSE(std::filesystem::exists(target));
+    } else {
+      EXPECT_EQ(0, verify.code) << verify.err;
+      EXPECT_EQ(0, extract.code) << extract.err;
+    }
+  }
+}
+
+TEST(AssetpackTest, VerifySaysWhenEntriesCarryNoDigest) {
+  TempDir dir;
+  const std::string bundle = dir.path() + "assets.dat";
+  const std::string blob = "abcdef";
+  const uint64_t digest = XXH64("abc", 3, 0);
+  const std::string half = CraftedBundle(
+      blob, {DirectoryEntry("a", 0, 3, digest), DirectoryEntry("b", 3, 3)});
+  const std::string none = CraftedBundle(
+      blob, {DirectoryEntry("a", 0, 3), DirectoryEntry("b", 3, 3)});
+  const std::string all =
+      CraftedBundle(blob, {DirectoryEntry("a", 0, 3, digest),
+                           DirectoryEntry("b", 3, 3, XXH64("def", 3, 0))});
+  const struct {
+    const std::string* bytes;
+    const char* flag;
+    int code;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {&half, "", 0,
+       "ok: 2 entries, 1 checked; 1 carry no digest and were "
+       "not checked\n",
+       ""},
+      {&none, "", 0,
+       "ok: 2 entries, 0 checked; 2 carry no digest and were "
+       "not checked\n",
+       ""},
+      {&all, "", 0, "ok: 2 entries, 2 checked\n", ""},
+      {&half, "--require-digests ", 3, "", "1 of 2 entries carry no digest\n"},
+      {&none, "--require-digests ", 3, "", "2 of 2 entries carry no digest\n"},
+      {&all, "--require-digests ", 0, "ok: 2 entries, 2 checked\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.flag) + c.out + c.err);
+    WriteFile(bundle, *c.bytes);
+    Result verify =
+        Assetpack(dir, "verify " + std::string(c.flag) + Quote(bundle));
+    EXPECT_EQ(c.code, verify.code);
+    EXPECT_EQ(c.out, verify.out);
+    EXPECT_EQ(c.err, verify.err);
+  }
+  // A damaged bundle stays 1 with the flag.
+  std::string damaged = all;
+  damaged[28] ^= 1;
+  WriteFile(bundle, damaged);
+  EXPECT_EQ(1,
+            Assetpack(dir, "verify --require-digests " + Quote(bundle)).code);
+}
+
+TEST(AssetpackTest, ListEscapesControlCharactersInNames) {
+  const struct {
+    std::string name;
+    const char* shown;
+  } cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"caf\xC3\xA9 \xE2\x82\xAC.txt", "caf\xC3\xA9 \xE2\x82\xAC.txt"},
+      {"line\nfeed", "line\\nfeed"},
+      {"tab\there", "tab\\there"},
+      {"cr\rx", "cr\\rx"},
+      {"back\\slash", "back\\\\slash"},
+      {"quote'd", "quote\\'d"},
+      {"\x1b[31mred", "\\x1B[31mred"},
+      {"del\x7f", "del\\x7F"},
+      {std::string("c1\xC2\x9B") + "2J", "c1\\xC2\\x9B2J"},
+      {"bad\xFFutf8", "bad\\xFFutf8"},
+      {"cut\xE2\x82", "cut\\xE2\\x82"},
+      {"overlong\xC0\xAF", "overlong\\xC0\\xAF"},
+      {"surrogate\xED\xA0\x80", "surrogate\\xED\\xA0\\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir dir;
+    const std::string bundle = dir.path() + "assets.dat";
+    WriteFile(bundle, CraftedBundle("x", {DirectoryEntry(c.name, 0, 1)}));
+    Result list = Assetpack(dir, "list " + Quote(bundle));
+    EXPECT_EQ(0, list.code) << list.err;
+    EXPECT_EQ(std::string(c.shown) + "\t1\t0\n", list.out);
+  }
+}
+
 TEST(AssetpackTest, PackRefusesAndLeavesNoBundle) {
   struct Case {
     const char* description;

@@ -1,8 +1,11 @@
 // WrapperHandler's decisions: navigation limits, external links, the error
 // page, page messages, and the permission handler.
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -95,7 +98,9 @@ class WrapperHandlerTest : public testing::Test {
                                     new FakeRequest(url), true, false);
   }
 
-  bool Popup(const std::string& url, int disposition) {
+  bool Popup(const std::string& url,
+             int disposition,
+             bool user_gesture = true) {
     CefPopupFeatures features;
     CefWindowInfo window_info;
     CefRefPtr<CefClient> client;
@@ -105,7 +110,7 @@ class WrapperHandlerTest : public testing::Test {
     return handler_->OnBeforePopup(
         browser_, frame_, 1, url, "",
         static_cast<CefLifeSpanHandler::WindowOpenDisposition>(disposition),
-        true, features, window_info, client, settings, extra_info,
+        user_gesture, features, window_info, client, settings, extra_info,
         &no_javascript_access);
   }
 
@@ -142,7 +147,63 @@ TEST_F(WrapperHandlerTest, MainFrameNavigationStaysInsideTheApp) {
   }
 }
 
-TEST_F(WrapperHandlerTest, NewWindowsAndTabsGoToXdgOpenAsOneArgument) {
+// The children of this process, running or ended but not reaped.
+std::vector<pid_t> ChildProcesses() {
+  std::vector<pid_t> children;
+  DIR* proc = opendir("/proc");
+  if (!proc)
+    return children;
+  while (dirent* entry = readdir(proc)) {
+    const std::string stat =
+        ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+    // pid (comm) state ppid ...; comm may hold spaces and parentheses.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    char state = 0;
+    int ppid = 0;
+    if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
+        ppid == getpid()) {
+      children.push_back(atoi(entry->d_name));
+    }
+  }
+  closedir(proc);
+  return children;
+}
+
+// Waits (bounded) until |done| holds.
+template <typename Predicate>
+bool WaitFor(Predicate done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done())
+      return true;
+    usleep(50 * 1000);
+  }
+  return done();
+}
+
+TEST_F(WrapperHandlerTest, NewWindowsAndTabsAreAlwaysCancelled) {
+  // A refused scheme starts nothing, so only the dispositions are seen here.
+  const char* old_path = getenv("PATH");
+  const std::string saved_path = old_path ? old_path : "";
+  setenv("PATH", (dir_.path() + "nothing-here").c_str(), 1);
+  for (int disposition = 0; disposition <= 11; ++disposition) {
+    const bool external = disposition >= 3 && disposition <= 8;
+    EXPECT_EQ(Popup("file:///etc/passwd", disposition), external)
+        << disposition;
+  }
+  setenv("PATH", saved_path.c_str(), 1);
+}
+
+TEST_F(WrapperHandlerTest, PopupsAreCancelledEvenWithoutXdgOpen) {
+  const char* old_path = getenv("PATH");
+  const std::string saved_path = old_path ? old_path : "";
+  setenv("PATH", (dir_.path() + "nothing-here").c_str(), 1);
+  EXPECT_TRUE(Popup("https://example.com/", CEF_WOD_NEW_WINDOW));
+  setenv("PATH", saved_path.c_str(), 1);
+}
+
+TEST_F(WrapperHandlerTest, WebLinksWithAGestureGoToXdgOpenAsOneArgument) {
   // A recording xdg-open first on PATH.
   const std::string bin = dir_.path() + "bin/";
   const std::string log = dir_.path() + "xdg-open.log";
@@ -162,28 +223,21 @@ TEST_F(WrapperHandlerTest, NewWindowsAndTabsGoToXdgOpenAsOneArgument) {
 
   const std::string tricky =
       "https://example.com/a b?q=$(touch " + dir_.path() + "pwned)&x=`id`;'\"";
-  std::string expected;
-  for (int disposition = 0; disposition <= 11; ++disposition) {
-    const bool external = disposition >= 3 && disposition <= 8;
-    EXPECT_EQ(Popup(tricky, disposition), external) << disposition;
-    if (external)
-      expected += "argc=1\n" + tricky + "\n";
-  }
+  // Refused before anything starts: other schemes, no gesture.
+  EXPECT_TRUE(Popup("smb://host/x.desktop", CEF_WOD_NEW_FOREGROUND_TAB));
   EXPECT_TRUE(Popup("", CEF_WOD_NEW_FOREGROUND_TAB));
-  expected += "argc=0\n";
-
+  EXPECT_TRUE(Popup(tricky, CEF_WOD_NEW_FOREGROUND_TAB, false));
+  // The first with a gesture goes out.
+  EXPECT_TRUE(Popup(tricky, CEF_WOD_NEW_FOREGROUND_TAB));
+  const std::string expected = "argc=1\n" + tricky + "\n";
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(log) == expected; }))
+      << ReadFile(log);
   setenv("PATH", saved_path.c_str(), 1);
-  EXPECT_EQ(ReadFile(log), expected);
+
   struct stat st;
   EXPECT_NE(stat((dir_.path() + "pwned").c_str(), &st), 0);
-}
-
-TEST_F(WrapperHandlerTest, PopupsAreCancelledEvenWithoutXdgOpen) {
-  const char* old_path = getenv("PATH");
-  const std::string saved_path = old_path ? old_path : "";
-  setenv("PATH", (dir_.path() + "nothing-here").c_str(), 1);
-  EXPECT_TRUE(Popup("https://example.com/", CEF_WOD_NEW_WINDOW));
-  setenv("PATH", saved_path.c_str(), 1);
+  // Once it has ended, xdg-open is reaped: no zombie stays behind.
+  EXPECT_TRUE(WaitFor([] { return ChildProcesses().empty(); }));
 }
 
 TEST_F(WrapperHandlerTest, FailedLoadsShowTheErrorPageExceptAborts) {

@@ -14,7 +14,7 @@ int Usage() {
   fputs(
       "usage: assetpack pack <www-folder> <assets.dat>\n"
       "       assetpack list <assets.dat>\n"
-      "       assetpack verify <assets.dat>\n"
+      "       assetpack verify [--require-digests] <assets.dat>\n"
       "       assetpack extract <assets.dat> <folder>\n",
       stderr);
   return 2;
@@ -40,7 +40,11 @@ int main(int argc, char* argv[]) {
     return ListBundle(argv[2], stdout, stderr);
   }
   if (command == "verify" && argc == 3) {
-    return VerifyBundle(argv[2], stdout, stderr);
+    return VerifyBundle(argv[2], false, stdout, stderr);
+  }
+  if (command == "verify" && argc == 4 &&
+      strcmp(argv[2], "--require-digests") == 0) {
+    return VerifyBundle(argv[3], true, stdout, stderr);
   }
   if (command == "extract" && argc == 4) {
     return ExtractBundle(argv[2], argv[3], stderr);

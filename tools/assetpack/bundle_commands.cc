@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -62,6 +64,81 @@ bool ReadEntry(const AssetBundle& bundle,
       return false;
     }
     left -= n;
+  }
+  return true;
+}
+
+// Length of the valid UTF-8 sequence at |text[i]| that is not a control
+// character (C1 controls such as U+009B start terminal sequences too), or 0.
+size_t PrintableUtf8Length(const std::string& text, size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  size_t length = 0;
+  uint32_t code = 0;
+  if (lead >= 0x20 && lead < 0x7F) {
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) {
+    return 0;
+  }
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) {
+      return 0;
+    }
+    code = (code << 6) | (c & 0x3F);
+  }
+  const bool overlong =
+      (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  const bool c1_control = code >= 0x80 && code <= 0x9F;
+  if (overlong || surrogate || c1_control || code > 0x10FFFF) {
+    return 0;
+  }
+  return length;
+}
+
+// An entry with data, for the overlap check.
+struct Extent {
+  uint64_t offset;
+  uint64_t end;
+  const std::string* name;
+};
+
+// Checks that no two entries share bytes (a small bundle could otherwise
+// stand for a huge folder). Writes one line and returns false if some do.
+bool CheckNoOverlap(const AssetBundle& bundle, FILE* err) {
+  std::vector<Extent> extents;
+  for (const auto& [name, entry] : bundle.files()) {
+    if (entry.size > 0) {
+      extents.push_back({entry.offset, entry.offset + entry.size, &name});
+    }
+  }
+  std::sort(
+      extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+        return a.offset < b.offset || (a.offset == b.offset && a.end < b.end);
+      });
+  const Extent* reaching = nullptr;  // the entry reaching furthest so far
+  for (const Extent& extent : extents) {
+    if (reaching && extent.offset < reaching->end) {
+      fprintf(err, "entries overlap: '%s' and '%s'\n",
+              EscapeName(*reaching->name).c_str(),
+              EscapeName(*extent.name).c_str());
+      return false;
+    }
+    if (!reaching || extent.end > reaching->end) {
+      reaching = &extent;
+    }
   }
   return true;
 }
@@ -135,6 +212,37 @@ int CreateBelow(int root_fd, const std::string& name) {
 
 }  // namespace
 
+std::string EscapeName(const std::string& name) {
+  std::string out;
+  size_t i = 0;
+  while (i < name.size()) {
+    const size_t length = PrintableUtf8Length(name, i);
+    const char c = name[i];
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\'') {
+      out += "\\'";
+    } else if (length > 0) {
+      out.append(name, i, length);
+      i += length;
+      continue;
+    } else {
+      char escaped[8];
+      snprintf(escaped, sizeof(escaped), "\\x%02X",
+               static_cast<unsigned char>(c));
+      out += escaped;
+    }
+    ++i;
+  }
+  return out;
+}
+
 int ListBundle(const std::string& path, FILE* out, FILE* err) {
   AssetBundle bundle;
   FilePtr file = OpenBundle(path, &bundle, err);
@@ -142,17 +250,20 @@ int ListBundle(const std::string& path, FILE* out, FILE* err) {
     return 1;
   }
   for (const auto& [name, entry] : bundle.files()) {
-    fprintf(out, "%s\t%llu\t%llu\n", name.c_str(),
+    fprintf(out, "%s\t%llu\t%llu\n", EscapeName(name).c_str(),
             static_cast<unsigned long long>(entry.size),
             static_cast<unsigned long long>(entry.offset));
   }
   return 0;
 }
 
-int VerifyBundle(const std::string& path, FILE* out, FILE* err) {
+int VerifyBundle(const std::string& path,
+                 bool require_digests,
+                 FILE* out,
+                 FILE* err) {
   AssetBundle bundle;
   FilePtr file = OpenBundle(path, &bundle, err);
-  if (!file) {
+  if (!file || !CheckNoOverlap(bundle, err)) {
     return 1;
   }
   std::vector<char> buffer(kBufferSize);
@@ -171,10 +282,10 @@ int VerifyBundle(const std::string& path, FILE* out, FILE* err) {
           return true;
         });
     if (!read) {
-      fprintf(err, "cannot read entry '%s'\n", name.c_str());
+      fprintf(err, "cannot read entry '%s'\n", EscapeName(name).c_str());
       ++bad;
     } else if (XXH64_digest(state.get()) != entry.extra) {
-      fprintf(err, "digest mismatch: '%s'\n", name.c_str());
+      fprintf(err, "digest mismatch: '%s'\n", EscapeName(name).c_str());
       ++bad;
     }
     ++checked;
@@ -183,8 +294,21 @@ int VerifyBundle(const std::string& path, FILE* out, FILE* err) {
     fprintf(err, "%zu of %zu checked entries are damaged\n", bad, checked);
     return 1;
   }
-  fprintf(out, "ok: %zu entries, %zu checked\n", bundle.files().size(),
-          checked);
+  const size_t unchecked = bundle.files().size() - checked;
+  if (unchecked == 0) {
+    fprintf(out, "ok: %zu entries, %zu checked\n", bundle.files().size(),
+            checked);
+    return 0;
+  }
+  if (require_digests) {
+    fprintf(err, "%zu of %zu entries carry no digest\n", unchecked,
+            bundle.files().size());
+    return kExitNoDigests;
+  }
+  fprintf(out,
+          "ok: %zu entries, %zu checked; %zu carry no digest and were not "
+          "checked\n",
+          bundle.files().size(), checked, unchecked);
   return 0;
 }
 
@@ -198,9 +322,13 @@ int ExtractBundle(const std::string& path,
   }
   for (const auto& [name, entry] : bundle.files()) {
     if (const char* reason = UnsafeNameReason(name)) {
-      fprintf(err, "refusing to extract: %s: '%s'\n", reason, name.c_str());
+      fprintf(err, "refusing to extract: %s: '%s'\n", reason,
+              EscapeName(name).c_str());
       return 1;
     }
+  }
+  if (!CheckNoOverlap(bundle, err)) {
+    return 1;
   }
   if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
     fprintf(err, "cannot create '%s': %s\n", folder.c_str(), strerror(errno));
@@ -216,7 +344,8 @@ int ExtractBundle(const std::string& path,
   for (const auto& [name, entry] : bundle.files()) {
     int fd = CreateBelow(root_fd, name);
     if (fd < 0) {
-      fprintf(err, "cannot create '%s': %s\n", name.c_str(), strerror(errno));
+      fprintf(err, "cannot create '%s': %s\n", EscapeName(name).c_str(),
+              strerror(errno));
       result = 1;
       break;
     }
@@ -239,7 +368,7 @@ int ExtractBundle(const std::string& path,
       ok = false;
     }
     if (!ok) {
-      fprintf(err, "cannot extract '%s'\n", name.c_str());
+      fprintf(err, "cannot extract '%s'\n", EscapeName(name).c_str());
       result = 1;
       break;
     }

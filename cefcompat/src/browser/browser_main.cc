@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include "include/cef_app.h"
 #include "src/browser/browser_globals.h"
+#include "src/browser/downloads.h"
+#include "src/browser/inspector_front.h"
 #include "src/browser/process_singleton.h"
+#include "src/browser/sandbox_probe.h"
 #include "src/common/logging_impl.h"
 #include "src/common/value_codec.h"
 
@@ -103,6 +107,7 @@ WebKitWebContext* GetWebContext() {
   webkit_web_context_set_cache_model(g.web_context,
                                      WEBKIT_CACHE_MODEL_WEB_BROWSER);
   InstallSchemeHandlers(g.web_context);
+  CancelAllDownloads(g.web_context);
   return g.web_context;
 }
 
@@ -153,11 +158,15 @@ bool CefInitialize(const CefMainArgs& args,
 
   if (settings.remote_debugging_port > 0 &&
       settings.remote_debugging_port < 65536) {
-    // WebKit's inspector server, on loopback only.
-    std::string address =
-        "127.0.0.1:" + std::to_string(settings.remote_debugging_port);
-    setenv("WEBKIT_INSPECTOR_HTTP_SERVER", address.c_str(), 1);
-    g.developer_extras = true;
+    // WebKit's inspector server on a private loopback port, behind our
+    // checked front on the public one.
+    int private_port = cefcompat::PickPrivateInspectorPort();
+    if (private_port > 0 && cefcompat::StartInspectorFront(
+                                settings.remote_debugging_port, private_port)) {
+      std::string address = "127.0.0.1:" + std::to_string(private_port);
+      setenv("WEBKIT_INSPECTOR_HTTP_SERVER", address.c_str(), 1);
+      g.developer_extras = true;
+    }
   }
   // WebKit's media player takes only http(s) and blob URLs unless told.
   std::string protocols = "http,https,blob";
@@ -182,6 +191,16 @@ bool CefInitialize(const CefMainArgs& args,
       XSetIOErrorHandler(io_error_handler);
   if (io_error_handler == default_io_error_handler) {
     io_error_handler = nullptr;
+  }
+
+  // CEF's no_sandbox concerns Chromium's own sandbox helper, which WebKit
+  // does not need: its sandbox (bubblewrap, unprivileged namespaces) is on
+  // wherever it can start, and off only with the "no-sandbox" switch. The
+  // probe starts a process; it runs while GTK starts.
+  std::future<bool> sandbox_probe;
+  if (!global->HasSwitch("no-sandbox")) {
+    sandbox_probe =
+        std::async(std::launch::async, cefcompat::ProbeWebProcessSandbox);
   }
 
   gdk_set_allowed_backends("x11");
@@ -212,18 +231,11 @@ bool CefInitialize(const CefMainArgs& args,
         "base-cache-directory", cache.c_str(), nullptr));
   }
   WebKitWebContext* context = cefcompat::GetWebContext();
-  bool sandbox = !settings.no_sandbox;
-  if (sandbox) {
-    // WebKit's sandbox runs the web processes under bubblewrap; without it
-    // they could not start at all.
-    gchar* bwrap = g_find_program_in_path("bwrap");
-    if (!bwrap) {
-      LOG(WARNING) << "bwrap not found: web processes run without a sandbox";
-      sandbox = false;
-    }
-    g_free(bwrap);
-  }
-  webkit_web_context_set_sandbox_enabled(context, sandbox);
+  // WebKit has read it: no program started from here on (the desktop's URL
+  // handler, and whatever that starts) learns where the inspector is.
+  unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  webkit_web_context_set_sandbox_enabled(
+      context, sandbox_probe.valid() && sandbox_probe.get());
   if (!root_cache.empty()) {
     WebKitCookieManager* cookies =
         webkit_website_data_manager_get_cookie_manager(g.data_manager);
@@ -280,6 +292,7 @@ void CefShutdown() {
   g.shut_down = true;
   cefcompat::SetTaskPostingEnabled(false);
   cefcompat::ProcessSingleton::Release();
+  cefcompat::StopInspectorFront();
   // Let pending work (closing views, released references) finish; bounded,
   // as repeating timers never run dry.
   for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {

@@ -3,7 +3,11 @@
 #include "src/browser/process_singleton.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gio/gio.h>
@@ -19,29 +23,103 @@ namespace cefcompat {
 
 namespace {
 
+// The lock; set by Acquire, main thread only.
 int g_lock_fd = -1;
 std::string g_folder;
+// The private folder holding the listening socket; main thread only.
+std::string g_socket_folder;
 GSocketService* g_service = nullptr;
 
 const gsize kMaxMessage = 1 << 20;
+const char kSocketName[] = "SingletonSocket";
 
-GSocketAddress* SocketAddress(const std::string& folder) {
-  std::string path = folder + "/SingletonSocket";
-  if (path.size() < 100) {
-    return g_unix_socket_address_new(path.c_str());
-  }
-  // Too long for sun_path: an abstract name derived from the folder.
-  gchar* hash =
-      g_compute_checksum_for_string(G_CHECKSUM_SHA256, folder.c_str(), -1);
-  std::string name = std::string("cefcompat-singleton-") + hash;
-  g_free(hash);
-  return g_unix_socket_address_new_with_type(name.c_str(), -1,
-                                             G_UNIX_SOCKET_ADDRESS_ABSTRACT);
+// The link in the data folder to the socket of the running instance.
+std::string LinkPath(const std::string& folder) {
+  return folder + "/" + kSocketName;
 }
 
-bool IsAbstract(GSocketAddress* address) {
-  return g_unix_socket_address_get_address_type(
-             G_UNIX_SOCKET_ADDRESS(address)) == G_UNIX_SOCKET_ADDRESS_ABSTRACT;
+// True for a real folder (not a link) of this user that nobody else may
+// enter.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The socket that the link in |folder| points to, when it is a socket of
+// this user in a private folder of this user; otherwise empty. Nothing that
+// another user could have made is ever connected to.
+std::string TrustedSocketPath(const std::string& folder) {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink(LinkPath(folder).c_str(), buffer, sizeof(buffer) - 1);
+  if (n <= 0) {
+    return std::string();
+  }
+  std::string target(buffer, static_cast<size_t>(n));
+  size_t slash = target.rfind('/');
+  if (target[0] != '/' || slash == 0 ||
+      target.size() >= sizeof(sockaddr_un::sun_path) ||
+      !IsPrivateFolder(target.substr(0, slash))) {
+    return std::string();
+  }
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
+      st.st_uid != geteuid()) {
+    return std::string();
+  }
+  return target;
+}
+
+// A new folder for the socket that only this user can enter: under
+// XDG_RUNTIME_DIR when that is this user's private folder, else in the
+// temporary folder. Empty if none can be made.
+std::string MakeSocketFolder() {
+  std::vector<std::string> bases;
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) {
+    bases.push_back(runtime);
+  }
+  bases.push_back(g_get_tmp_dir());
+  bases.push_back("/tmp");
+  for (const std::string& base : bases) {
+    std::string folder = base + "/.cefcompat-singleton-XXXXXX";
+    // The socket's path must fit a socket address.
+    if (folder.size() + 1 + sizeof(kSocketName) >
+        sizeof(sockaddr_un::sun_path)) {
+      continue;
+    }
+    if (mkdtemp(folder.data())) {
+      return folder;
+    }
+  }
+  return std::string();
+}
+
+// Removes the socket the link points to (a killed instance's), its folder
+// and the link. Only for the holder of the lock.
+void RemoveStaleSocket(const std::string& folder) {
+  std::string socket_path = TrustedSocketPath(folder);
+  if (!socket_path.empty()) {
+    unlink(socket_path.c_str());
+    rmdir(socket_path.substr(0, socket_path.rfind('/')).c_str());
+  }
+  unlink(LinkPath(folder).c_str());
+}
+
+// True when the other end of |socket| runs as this user (SO_PEERCRED).
+bool PeerIsSameUser(GSocket* socket) {
+  GCredentials* credentials = g_socket_get_credentials(socket, nullptr);
+  if (!credentials) {
+    return false;
+  }
+  GError* error = nullptr;
+  uid_t uid = g_credentials_get_unix_user(credentials, &error);
+  bool same = !error && uid == geteuid();
+  if (error) {
+    g_error_free(error);
+  }
+  g_object_unref(credentials);
+  return same;
 }
 
 // Message: 4-byte little-endian length, then a serialized "(assay)" variant
@@ -105,6 +183,13 @@ gboolean OnConnection(GThreadedSocketService* service,
                       GSocketConnection* connection,
                       GObject* source,
                       gpointer) {
+  GSocket* socket = g_socket_connection_get_socket(connection);
+  if (!PeerIsSameUser(socket)) {
+    LOG(WARNING) << "Refused a relaunch connection from another user";
+    return TRUE;
+  }
+  // A peer that stalls loses its connection instead of holding a thread.
+  g_socket_set_timeout(socket, ProcessSingleton::kIoTimeoutSeconds);
   GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
   guint8 header[4];
   gsize got = 0;
@@ -166,34 +251,49 @@ ProcessSingleton::Result ProcessSingleton::Acquire(const std::string& folder,
     LOG(ERROR) << "Unable to open " << lock_path;
     return kFailed;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    g_lock_fd = fd;
-    g_folder = folder;
-    return kAcquired;
-  }
-  close(fd);
 
-  // Another instance holds the folder: hand this start over to it. It may
-  // still be starting, so keep trying for a few seconds.
-  GSocketAddress* address = SocketAddress(folder);
+  // While another instance holds the folder, hand this start over to it. It
+  // may still be starting (no socket yet) or ending (the lock is about to
+  // go), so both are tried again until the time limit.
+  const gint64 deadline =
+      g_get_monotonic_time() + kTimeoutSeconds * G_USEC_PER_SEC;
   GSocketClient* client = g_socket_client_new();
+  g_socket_client_set_timeout(client, kIoTimeoutSeconds);
   Result result = kFailed;
-  for (int attempt = 0; attempt < 50 && result == kFailed; ++attempt) {
-    GSocketConnection* connection = g_socket_client_connect(
-        client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
-    if (connection) {
-      if (SendHandOver(connection, argc, argv)) {
-        result = kNotified;
+  while (true) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      g_lock_fd = fd;
+      g_folder = folder;
+      RemoveStaleSocket(folder);
+      result = kAcquired;
+      break;
+    }
+    std::string socket_path = TrustedSocketPath(folder);
+    if (!socket_path.empty()) {
+      GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
+      GSocketConnection* connection = g_socket_client_connect(
+          client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
+      g_object_unref(address);
+      if (connection) {
+        bool sent =
+            PeerIsSameUser(g_socket_connection_get_socket(connection)) &&
+            SendHandOver(connection, argc, argv);
+        g_object_unref(connection);
+        if (sent) {
+          result = kNotified;
+          break;
+        }
       }
-      g_object_unref(connection);
-      if (result == kNotified) {
-        break;
-      }
+    }
+    if (g_get_monotonic_time() >= deadline) {
+      break;
     }
     g_usleep(100 * 1000);
   }
   g_object_unref(client);
-  g_object_unref(address);
+  if (result != kAcquired) {
+    close(fd);
+  }
   return result;
 }
 
@@ -202,25 +302,41 @@ void ProcessSingleton::StartListening() {
   if (g_lock_fd < 0 || g_service) {
     return;
   }
-  GSocketAddress* address = SocketAddress(g_folder);
-  if (!IsAbstract(address)) {
-    // A socket file left by a killed instance; the lock says it is ours.
-    unlink(g_unix_socket_address_get_path(G_UNIX_SOCKET_ADDRESS(address)));
+  g_socket_folder = MakeSocketFolder();
+  if (g_socket_folder.empty()) {
+    LOG(WARNING) << "Unable to make a private folder for relaunches";
+    return;
   }
-  g_service = g_threaded_socket_service_new(2);
+  std::string socket_path = g_socket_folder + "/" + kSocketName;
+  GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
+  g_service = g_threaded_socket_service_new(4);
   GError* error = nullptr;
-  if (!g_socket_listener_add_address(
-          G_SOCKET_LISTENER(g_service), address, G_SOCKET_TYPE_STREAM,
-          G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error)) {
-    LOG(WARNING) << "Unable to listen for relaunches: " << error->message;
-    g_error_free(error);
+  bool listening = g_socket_listener_add_address(
+      G_SOCKET_LISTENER(g_service), address, G_SOCKET_TYPE_STREAM,
+      G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
+  g_object_unref(address);
+  // Later starts find the socket through a link in the data folder.
+  std::string link_path = LinkPath(g_folder);
+  unlink(link_path.c_str());
+  if (listening && symlink(socket_path.c_str(), link_path.c_str()) != 0) {
+    LOG(WARNING) << "Unable to link " << link_path;
+    g_socket_listener_close(G_SOCKET_LISTENER(g_service));
+    unlink(socket_path.c_str());
+    listening = false;
+  }
+  if (!listening) {
+    if (error) {
+      LOG(WARNING) << "Unable to listen for relaunches: " << error->message;
+      g_error_free(error);
+    }
     g_object_unref(g_service);
     g_service = nullptr;
-  } else {
-    g_signal_connect(g_service, "run", G_CALLBACK(OnConnection), nullptr);
-    g_socket_service_start(g_service);
+    rmdir(g_socket_folder.c_str());
+    g_socket_folder.clear();
+    return;
   }
-  g_object_unref(address);
+  g_signal_connect(g_service, "run", G_CALLBACK(OnConnection), nullptr);
+  g_socket_service_start(g_service);
 }
 
 // static
@@ -230,11 +346,17 @@ void ProcessSingleton::Release() {
     g_socket_listener_close(G_SOCKET_LISTENER(g_service));
     g_object_unref(g_service);
     g_service = nullptr;
-    GSocketAddress* address = SocketAddress(g_folder);
-    if (!IsAbstract(address)) {
-      unlink(g_unix_socket_address_get_path(G_UNIX_SOCKET_ADDRESS(address)));
+    std::string socket_path = g_socket_folder + "/" + kSocketName;
+    // The link goes only while it is still ours.
+    char buffer[PATH_MAX];
+    std::string link_path = LinkPath(g_folder);
+    ssize_t n = readlink(link_path.c_str(), buffer, sizeof(buffer) - 1);
+    if (n > 0 && std::string(buffer, static_cast<size_t>(n)) == socket_path) {
+      unlink(link_path.c_str());
     }
-    g_object_unref(address);
+    unlink(socket_path.c_str());
+    rmdir(g_socket_folder.c_str());
+    g_socket_folder.clear();
   }
   if (g_lock_fd >= 0) {
     flock(g_lock_fd, LOCK_UN);

@@ -19,7 +19,8 @@
 // With RECORDER_SEND_ON_READY set, OnHostReady sends "from-ready" {"n":1}
 // and a thread sends "from-thread" {"n":2} a moment later. With
 // RECORDER_CHATTER set, a thread sends "chatter" every few milliseconds from
-// OnHostReady until Destroy, and Destroy itself sends "bye".
+// OnHostReady until Destroy, and Destroy itself sends "bye". With
+// RECORDER_CLOSE set, unloading the library appends {"call":"close"}.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -259,6 +260,20 @@ class RecorderExtension final : public WrapperExtension {
   std::vector<std::thread> threads_;  // touched on the UI thread only
   std::atomic<bool> stop_chatter_{false};
 };
+
+// With RECORDER_CLOSE set, the library's unloading (the host's dlclose, or
+// the end of the process if it never closes it) is recorded as "close".
+__attribute__((destructor)) void RecordClose() {
+  const char* path = getenv("RECORDER_LOG");
+  if (!getenv("RECORDER_CLOSE") || !path || !*path)
+    return;
+  FILE* file = fopen(path, "a");
+  if (!file)
+    return;
+  fprintf(file, "{\"ext\":%s,\"pid\":%d,\"call\":\"close\"}\n",
+          JsonString(OwnName().c_str()).c_str(), static_cast<int>(getpid()));
+  fclose(file);
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/body_flow.cc
   src/browser/browser_impl.cc
   src/browser/browser_main.cc
+  src/browser/display_impl.cc
   src/browser/execute_process.cc
   src/browser/image_impl.cc
   src/browser/load_error.cc

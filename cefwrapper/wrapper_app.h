@@ -79,6 +79,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
 
   void OpenAssetBundle();
   void ApplyWindowSettings(CefRefPtr<class WrapperHandler> handler);
+  // |size| limited to the work area of the window's display. UI thread.
+  CefSize LimitToWorkArea(const CefSize& size) const;
   // The main frame of the main browser, or null while there is none.
   CefRefPtr<CefFrame> GetMainFrame() const;
   // Sends on the UI thread, keeping the text when no main frame exists yet.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "src/browser/browser_globals.h"
+#include "src/browser/display_impl.h"
 
 namespace cefcompat {
 
@@ -570,6 +571,10 @@ CefRect WindowImpl::GetClientAreaBoundsInScreen() {
   gdk_window_get_origin(gtk_widget_get_window(window_), &x, &y);
   CefSize size = GetSize();
   return CefRect(x, y, size.width, size.height);
+}
+
+CefRefPtr<CefDisplay> WindowImpl::GetDisplay() {
+  return closed_ ? nullptr : DisplayForWidget(window_);
 }
 
 CefWindowHandle WindowImpl::GetWindowHandle() {

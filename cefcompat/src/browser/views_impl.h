@@ -173,6 +173,7 @@ class WindowImpl : public ViewBase<CefWindow> {
   void SetWindowAppIcon(CefRefPtr<CefImage> image) override;
   CefRefPtr<CefImage> GetWindowAppIcon() override { return app_icon_; }
   CefRect GetClientAreaBoundsInScreen() override;
+  CefRefPtr<CefDisplay> GetDisplay() override;
   CefWindowHandle GetWindowHandle() override;
   cef_runtime_style_t GetRuntimeStyle() override;
 

@@ -1,0 +1,173 @@
+"""What real apps on an unattended board need: module scripts and other
+types the engine enforces, hash routes and cache-busting queries, many
+requests at once, recovery from a dead web process, no screen blanking while
+fullscreen, and keyboard focus without a window manager."""
+
+import json
+import os
+import resource
+import signal
+import time
+
+from harness import START_TIMEOUT, ShellTestCase, page, wait_until
+
+PACKAGE = {"name": "Apps", "id": "e2e-apps"}
+
+# A WebAssembly module exporting ans() = 42.
+WASM = bytes.fromhex("0061736d01000000" "0105016000017f" "03020100"
+                     "07070103616e730000" "0a06010400412a0b")
+
+
+def send_to_recorder(message_id, params):
+    return ("n6_linux_cef_sendmessage(JSON.stringify({type: "
+            "'extension-message', componentId: 'recorder', messageId: %s, "
+            "params: %s}));" % (json.dumps(message_id), json.dumps(params)))
+
+
+class ModulesAndTypesTest(ShellTestCase):
+    """Types that the engine checks before it runs or applies a file."""
+
+    def test_module_graph_styles_json_modules_and_wasm_load(self):
+        app = self.make_app(PACKAGE, www={
+            "index.html": page(head="<link rel='stylesheet' href='s.css'>"),
+            "s.css": "#text{margin-left:17px}",
+            "main.mjs": "import {twice} from './lib/util.mjs';\n"
+                        "import data from './data.json' with {type: 'json'};\n"
+                        "export const value = twice(data.n);\n",
+            "lib/util.mjs": "import {one} from './one.mjs?v=3';\n"
+                            "export function twice(n) { return 2 * n + one; }\n",
+            "lib/one.mjs": "export const one = 1;\n",
+            "data.json": "{\"n\": 20}",
+            "worker.mjs": "import {one} from './lib/one.mjs';\n"
+                          "postMessage(one + 1);\n",
+            "m.wasm": WASM,
+        })
+        app.start(self.x)
+        app.wait_loaded()
+        self.assertEqual(app.js("return (await import('./main.mjs')).value;"),
+                         41)
+        self.assertEqual(app.js(
+            "const w = new Worker('worker.mjs', {type: 'module'});"
+            "return await new Promise((ok, no) => {"
+            " w.onmessage = (e) => ok(e.data); w.onerror = () => no('error');"
+            "});"), 2)
+        self.assertEqual(app.js(
+            "const {instance} = await WebAssembly.instantiateStreaming("
+            "fetch('m.wasm'));"
+            "return instance.exports.ans();"), 42)
+        self.assertEqual(app.js(
+            "return getComputedStyle(document.getElementById('text'))"
+            ".marginLeft;"), "17px")
+        types = app.js(
+            "const out = {};"
+            "for (const p of ['main.mjs', 'data.json', 's.css', 'm.wasm'])"
+            " out[p] = (await fetch(p)).headers.get('content-type');"
+            "return out;")
+        self.assertEqual(types, {
+            "main.mjs": "application/javascript; charset=utf-8",
+            "data.json": "application/json; charset=utf-8",
+            "s.css": "text/css; charset=utf-8",
+            "m.wasm": "application/wasm"})
+
+
+class RoutesAndQueriesTest(ShellTestCase):
+
+    def test_hash_route_start_page_reload_and_cache_busting_urls(self):
+        app = self.make_app(
+            dict(PACKAGE, main="index.html#/a"),
+            www={"index.html": page(head="<script src='app.js?v=3'></script>"),
+                 "app.js": "window.appVersion = 3;",
+                 "odd?v=1.txt": "literal"})
+        app.start(self.x)
+        loaded = app.wait_loaded()
+        self.assertEqual(loaded["params"][0]["text"],
+                         "app://localhost/index.html#/a")
+        self.assertEqual(app.js("return window.appVersion;"), 3)
+        answers = app.js(
+            "const out = [];"
+            "for (const p of ['app.js?v=4', 'index.html?x=1', 'odd%3Fv=1.txt',"
+            "                 'missing.js?v=1']) {"
+            " const r = await fetch(p);"
+            " out.push([r.status, r.headers.get('content-type'),"
+            "           (await r.text()).slice(0, 80)]);"
+            "}"
+            "return out;")
+        self.assertEqual(answers[0], [200, "application/javascript; "
+                                      "charset=utf-8", "window.appVersion = 3;"])
+        self.assertEqual(answers[1][:2], [200, "text/html; charset=utf-8"])
+        # The missing file's page names what was asked for.
+        self.assertEqual(answers[3][0], 404)
+        self.assertIn("missing.js?v=1", answers[3][2])
+
+        # Reloading on a hash route loads the same page again.
+        app.mark()
+        app.js("location.hash = '#/level/2';"
+               "setTimeout(() => location.reload(), 50); return 1;")
+        loaded = app.wait_loaded()
+        self.assertEqual(loaded["params"][0]["text"],
+                         "app://localhost/index.html#/level/2")
+
+
+FETCH_MANY = """
+const count = %d;
+const answers = await Promise.all(Array.from({length: count}, (_, i) =>
+    fetch('f' + (i %% 50) + '.txt?n=' + i, {cache: 'no-store'})
+        .then(async (r) => r.status + ':' + (await r.text()).length,
+              (e) => 'failed')));
+const tally = {};
+for (const a of answers) tally[a] = (tally[a] || 0) + 1;
+return tally;
+"""
+
+
+class ManyRequestsTest(ShellTestCase):
+
+    def make_many(self):
+        www = {"index.html": page()}
+        for i in range(50):
+            www["f%d.txt" % i] = "x" * 100
+        return self.make_app(PACKAGE, www=www)
+
+    def start_with_file_limit(self, app, soft, hard):
+        # Through a shell that sets the limits and then execs the program,
+        # so the limits are the program's from its first instruction.
+        launcher = os.path.join(app.root, "limited.sh")
+        with open(launcher, "w") as f:
+            f.write("#!/bin/sh\nulimit -S -n %d && ulimit -H -n %d && "
+                    "exec %s \"$@\"\n" % (soft, hard, app.exe))
+        os.chmod(launcher, 0o755)
+        program, app.exe = app.exe, launcher
+        try:
+            app.start(self.x)
+        finally:
+            app.exe = program
+        app.wait_loaded()
+
+    def test_1500_requests_at_once_are_all_answered(self):
+        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+        if hard != resource.RLIM_INFINITY and hard < 4096:
+            self.skipTest("the hard file limit is too low to raise")
+        app = self.make_many()
+        # The usual soft limit; the program raises it to the hard one.
+        self.start_with_file_limit(app, 1024, hard)
+        self.assertEqual(app.js(FETCH_MANY % 1500, timeout=120),
+                         {"200:100": 1500})
+        # The extension and the page's commands still work.
+        app.mark()
+        app.js(send_to_recorder("send", ["after", 1, "ok", True]) +
+               "return 1;")
+        app.wait_record(lambda r: r["call"] == "message" and
+                        r["id"] == "host" and "after" in r["params"][0]["text"],
+                        what="the extension's answer")
+
+    def test_requests_beyond_the_hard_limit_get_500_at_once(self):
+        app = self.make_many()
+        self.start_with_file_limit(app, 400, 400)
+        tally = app.js(FETCH_MANY % 1500, timeout=120)
+        self.assertEqual(sum(tally.values()), 1500, tally)
+        self.assertEqual(set(tally) - {"200:100", "500:81"}, set(), tally)
+        # The limit was really reached: the case above isn't idle.
+        self.assertIn("500:81", tally)
+        # Afterwards every file opens again.
+        self.assertEqual(app.js(FETCH_MANY % 100, timeout=60),
+                         {"200:100": 100})

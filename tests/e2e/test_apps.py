@@ -171,3 +171,25 @@ class ManyRequestsTest(ShellTestCase):
         # Afterwards every file opens again.
         self.assertEqual(app.js(FETCH_MANY % 100, timeout=60),
                          {"200:100": 100})
+
+
+class FocusWithoutWindowManagerTest(ShellTestCase):
+    """A kiosk without a window manager: nobody clicks the window."""
+
+    def test_keys_reach_the_page_without_a_click(self):
+        app = self.make_app(PACKAGE, www={"index.html": page(
+            "document.addEventListener('keydown', (e) => tell('key', [e.key]));")})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        # X's input focus is on the window (or one of its children).
+        def focused():
+            out = self.x.run(["xdotool", "getwindowfocus", "-f"]).strip()
+            return out and int(out) == window
+        wait_until(focused, 10, "the window to take the focus")
+        # Typed into whatever has the focus, as a keyboard would.
+        self.x.run(["xdotool", "type", "--delay", "50", "kb"])
+        for key in ("k", "b"):
+            app.wait_record(lambda r: r["call"] == "message" and
+                            r["id"] == "key" and r["params"][0]["text"] == key,
+                            what="the key " + key)

@@ -183,6 +183,7 @@ class WindowImpl : public ViewBase<CefWindow> {
  private:
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget* widget, gpointer self);
+  static gboolean OnMapEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnStateEvent(GtkWidget* widget,
                                GdkEventWindowState* event,
                                gpointer self);

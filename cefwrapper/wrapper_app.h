@@ -70,6 +70,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   void FlushPendingPageTexts();
 
   const std::string& base_url() const { return base_url_; }
+  // The URL the main browser starts with.
+  std::string start_url() const { return base_url_ + config_->main; }
   const std::string& www_dir() const { return www_dir_; }
   const AssetBundle& asset_bundle() const { return asset_bundle_; }
 

@@ -9,7 +9,8 @@ import resource
 import signal
 import time
 
-from harness import START_TIMEOUT, ShellTestCase, page, wait_until
+from harness import (START_TIMEOUT, ShellTestCase, geometry, page,
+                     raw_property, wait_until)
 
 PACKAGE = {"name": "Apps", "id": "e2e-apps"}
 
@@ -193,3 +194,102 @@ class FocusWithoutWindowManagerTest(ShellTestCase):
             app.wait_record(lambda r: r["call"] == "message" and
                             r["id"] == "key" and r["params"][0]["text"] == key,
                             what="the key " + key)
+
+
+def web_processes(pid):
+    """The engine's web-content processes among the children of pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+        if parent == pid and name.startswith("WebKitWebProces"):
+            found.append(int(entry))
+    return found
+
+
+class WebProcessCrashTest(ShellTestCase):
+    """The page's process is killed as an out-of-memory killer would."""
+
+    def kill_web_process(self, app, killed):
+        """SIGKILLs the web process that is not yet in killed."""
+        def fresh():
+            return [p for p in web_processes(app.proc.pid) if p not in killed]
+        victims = wait_until(fresh, START_TIMEOUT, "a new web process")
+        for pid in victims:
+            os.kill(pid, signal.SIGKILL)
+            killed.add(pid)
+
+    def error_lines(self, app):
+        return [l for l in app.stderr().splitlines() if l.startswith("Error: ")]
+
+    def test_killed_twice_the_page_comes_back_in_the_same_window(self):
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        app.js("n6_linux_cef_sendmessage(JSON.stringify({type: "
+               "'set-window-size', windowWidth: 500, windowHeight: 300}));"
+               "return 1;")
+        wait_until(lambda: geometry(self.x, window)[2:] == (500, 300), 10,
+                   "the new size")
+        killed = set()
+        for number in (1, 2):
+            with self.subTest(kill=number):
+                app.mark()
+                self.kill_web_process(app, killed)
+                loaded = app.wait_loaded()
+                self.assertEqual(loaded["params"][0]["text"],
+                                 "app://localhost/index.html")
+                # The handshake and the extension answer the new page.
+                app.js(send_to_recorder("send", ["pong", number]) +
+                       "n6_linux_cef_sendmessage('{\"type\":\"wrapper-init\"}');"
+                       "return 1;")
+                for what in ("pong", "wrapper-init-response"):
+                    app.wait_record(
+                        lambda r: r["call"] == "message" and
+                        r["id"] == "host" and what in r["params"][0]["text"],
+                        what=what)
+                self.assertEqual(app.windows(self.x), [window])
+                self.assertEqual(geometry(self.x, window)[2:], (500, 300))
+                self.assertEqual(len(self.error_lines(app)), number)
+        self.assertTrue(all("loading it again" in l
+                            for l in self.error_lines(app)))
+
+    def test_killed_five_times_fast_an_error_page_shows(self):
+        # Each kill as soon as the page is back; the engine itself can't
+        # take a kill while its process is still being launched.
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        stopped = ("UTF8_STRING", b"The app stopped")
+        killed = set()
+        for number in range(1, 6):
+            app.mark()
+            self.kill_web_process(app, killed)
+            wait_until(lambda: len(self.error_lines(app)) == number, 20,
+                       "the line for death %d" % number)
+            if number < 4:
+                app.wait_loaded()
+            else:
+                wait_until(lambda: raw_property(self.x, window,
+                                                "_NET_WM_NAME") == stopped,
+                           20, "the error page's title")
+                wait_until(lambda: web_processes(app.proc.pid), 20,
+                           "the error page's process")
+        lines = self.error_lines(app)
+        self.assertEqual(["loading it again" in l for l in lines],
+                         [True, True, True, False, False], lines)
+        # No start page after the third death; the window stays.
+        self.assertEqual(
+            [r for r in app.records()[app.log_offset:]
+             if r["call"] == "message" and r["id"] == "loaded"], [])
+        self.assertEqual(app.windows(self.x), [window])
+        self.assertIsNone(app.proc.poll())

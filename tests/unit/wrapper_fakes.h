@@ -114,6 +114,9 @@ class FakeBrowser : public StubCefBrowser {
   bool IsSame(CefRefPtr<CefBrowser> that) override {
     return that.get() == this;
   }
+  void Reload() override { ++reloads; }
+
+  int reloads = 0;
 
  private:
   CefRefPtr<CefFrame> main_frame_;

@@ -468,11 +468,27 @@ class BrowserSignals {
     return TRUE;
   }
 
+  // WebKit tells the reason only; the exit status of the process stays
+  // unknown, so |error_code| is 0.
   static void OnProcessTerminated(WebKitWebView* view,
                                   WebKitWebProcessTerminationReason reason,
                                   BrowserImpl* b) {
-    LOG(ERROR) << "The web process of a browser ended (reason " << reason
-               << ")";
+    CefRefPtr<BrowserImpl> keep(b);
+    cef_termination_status_t status = TS_PROCESS_CRASHED;
+    const char* text = "crashed";
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+      status = TS_PROCESS_OOM;
+      text = "exceeded the memory limit";
+    } else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+      status = TS_PROCESS_WAS_KILLED;
+      text = "terminated";
+    }
+    b->provisional_ = false;
+    CefRefPtr<CefRequestHandler> handler =
+        b->client_ ? b->client_->GetRequestHandler() : nullptr;
+    if (handler && !b->closed_) {
+      handler->OnRenderProcessTerminated(b, status, 0, std::string(text));
+    }
   }
 };
 

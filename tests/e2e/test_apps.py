@@ -293,3 +293,40 @@ class WebProcessCrashTest(ShellTestCase):
              if r["call"] == "message" and r["id"] == "loaded"], [])
         self.assertEqual(app.windows(self.x), [window])
         self.assertIsNone(app.proc.poll())
+
+
+class ScreenSaverTest(ShellTestCase):
+    """A game played with a gamepad makes no X input: the screen saver must
+    not start while the window is fullscreen."""
+
+    def saver_state(self):
+        return self.x.run([os.environ["E2E_XTOOL"], "saver-state"]).strip()
+
+    def test_fullscreen_keeps_the_saver_off_windowed_does_not(self):
+        app = self.make_app(dict(PACKAGE, window={
+            "width": 640, "height": 360, "start-up-fullscreen": True}),
+            www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        wait_until(lambda: geometry(self.x, window)[2:] == self.x.size, 10,
+                   "fullscreen")
+        # A 2-second timeout, counted from the last input.
+        self.x.run([os.environ["E2E_XTOOL"], "saver", "2"])
+        self.x.run(["xdotool", "mousemove", "5", "5"])
+        states = set()
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            states.add(self.saver_state())
+            time.sleep(0.25)
+        self.assertNotIn("on", states)
+
+        # Windowed again: the saver starts after the timeout.
+        app.js("n6_linux_cef_sendmessage(JSON.stringify({type: "
+               "'set-fullscreen', fullscreen: false})); return 1;")
+        wait_until(lambda: geometry(self.x, window)[2:] != self.x.size, 10,
+                   "the window to leave fullscreen")
+        self.x.run(["xdotool", "mousemove", "6", "6"])
+        wait_until(lambda: self.saver_state() == "on", 15,
+                   "the screen saver to start")
+        self.assertEqual(app.proc.poll(), None)

@@ -151,6 +151,9 @@ class ManyRequestsTest(ShellTestCase):
         app = self.make_many()
         # The usual soft limit; the program raises it to the hard one.
         self.start_with_file_limit(app, 1024, hard)
+        self.assertEqual(resource.prlimit(app.proc.pid,
+                                          resource.RLIMIT_NOFILE),
+                         (hard, hard))
         self.assertEqual(app.js(FETCH_MANY % 1500, timeout=120),
                          {"200:100": 1500})
         # The extension and the page's commands still work.
@@ -161,17 +164,23 @@ class ManyRequestsTest(ShellTestCase):
                         r["id"] == "host" and "after" in r["params"][0]["text"],
                         what="the extension's answer")
 
-    def test_requests_beyond_the_hard_limit_get_500_at_once(self):
+    def test_requests_beyond_the_limit_get_500_at_once(self):
         app = self.make_many()
-        self.start_with_file_limit(app, 400, 400)
+        app.start(self.x)
+        app.wait_loaded()
+        # Leave the running program only a few spare descriptors, so that
+        # requests run out of them whatever the machine's pace.
+        in_use = len(os.listdir("/proc/%d/fd" % app.proc.pid))
+        resource.prlimit(app.proc.pid, resource.RLIMIT_NOFILE,
+                         (in_use + 40, in_use + 40))
         tally = app.js(FETCH_MANY % 1500, timeout=120)
         self.assertEqual(sum(tally.values()), 1500, tally)
         self.assertEqual(set(tally) - {"200:100", "500:81"}, set(), tally)
-        # The limit was really reached: the case above isn't idle.
         self.assertIn("500:81", tally)
-        # Afterwards every file opens again.
-        self.assertEqual(app.js(FETCH_MANY % 100, timeout=60),
-                         {"200:100": 100})
+        # Afterwards the descriptors are free again: fewer requests at once
+        # than there are spare descriptors all succeed.
+        self.assertEqual(app.js(FETCH_MANY % 20, timeout=60),
+                         {"200:100": 20})
 
 
 class FocusWithoutWindowManagerTest(ShellTestCase):

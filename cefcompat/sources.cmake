@@ -12,6 +12,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/request_impl.cc
   src/browser/resource_job.cc
   src/browser/scheme_host.cc
+  src/browser/screen_saver_hold.cc
   src/browser/v8_browser_side.cc
   src/browser/views_impl.cc
 )
@@ -20,5 +21,6 @@ set(CEFCOMPAT_RENDERER_SOURCES
   src/renderer/render_browser.cc
   src/renderer/render_process.cc
   src/renderer/v8_impl.cc
+  src/renderer/wake_lock_watch.cc
   src/renderer/web_extension_entry.cc
 )

@@ -339,3 +339,24 @@ class ScreenSaverTest(ShellTestCase):
         wait_until(lambda: self.saver_state() == "on", 15,
                    "the screen saver to start")
         self.assertEqual(app.proc.poll(), None)
+
+    def test_a_screen_wake_lock_keeps_the_saver_off_until_released(self):
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        self.assertEqual(app.js(
+            "window.lock = await navigator.wakeLock.request('screen');"
+            "return window.lock.type;"), "screen")
+        self.x.run([os.environ["E2E_XTOOL"], "saver", "2"])
+        self.x.run(["xdotool", "mousemove", "7", "7"])
+        states = set()
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            states.add(self.saver_state())
+            time.sleep(0.25)
+        self.assertNotIn("on", states)
+
+        app.js("await window.lock.release(); return 1;")
+        self.x.run(["xdotool", "mousemove", "8", "8"])
+        wait_until(lambda: self.saver_state() == "on", 15,
+                   "the screen saver to start")

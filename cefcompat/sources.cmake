@@ -3,6 +3,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/body_flow.cc
   src/browser/browser_impl.cc
   src/browser/browser_main.cc
+  src/browser/display_impl.cc
   src/browser/downloads.cc
   src/browser/execute_process.cc
   src/browser/image_impl.cc
@@ -14,6 +15,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/resource_job.cc
   src/browser/sandbox_probe.cc
   src/browser/scheme_host.cc
+  src/browser/screen_saver_hold.cc
   src/browser/v8_browser_side.cc
   src/browser/views_impl.cc
 )
@@ -22,5 +24,6 @@ set(CEFCOMPAT_RENDERER_SOURCES
   src/renderer/render_browser.cc
   src/renderer/render_process.cc
   src/renderer/v8_impl.cc
+  src/renderer/wake_lock_watch.cc
   src/renderer/web_extension_entry.cc
 )

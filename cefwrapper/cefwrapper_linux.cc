@@ -6,6 +6,7 @@
 
 #include "cefwrapper/package_config.h"
 #include "cefwrapper/path_util.h"
+#include "cefwrapper/process_limits.h"
 #include "cefwrapper/wrapper_app.h"
 #include "cefwrapper/wrapper_renderer_app.h"
 #include "include/base/cef_logging.h"
@@ -53,6 +54,9 @@ namespace {
 int RunBrowserProcess(const CefMainArgs& main_args) {
   XSetErrorHandler(HandleXError);
   XSetIOErrorHandler(HandleXIOError);
+  // Before any file is opened, and before the engine starts its processes,
+  // which inherit the limit.
+  RaiseOpenFileLimit();
 
   const std::string exe_dir = GetExecutableDirectory();
   const std::string package_text = ReadWholeFile(exe_dir + "package.json");
@@ -78,6 +82,15 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
                                    ? exe_dir + "browser_data/"
                                    : xdg_data_home + "/" + config.id + "/";
   const std::string cache_dir = data_dir + "cache/";
+
+  // Made here so that a folder that can't be made is reported as such, not
+  // as the engine's "profile in use".
+  std::string folder_error;
+  if (!CreateFolders(data_dir, &folder_error)) {
+    fprintf(stderr, "Error: unable to create the data folder %s: %s\n",
+            data_dir.c_str(), folder_error.c_str());
+    return 1;
+  }
 
   CefSettings settings;
   settings.no_sandbox = true;

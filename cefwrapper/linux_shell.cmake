@@ -15,6 +15,7 @@ set(SHELL_RENDERER_SOURCES
 # The browser process (everything but the entry point, so tests can link it).
 set(SHELL_BROWSER_SOURCES
   ${SHELL_DIR}/external_url_linux.cc
+  ${SHELL_DIR}/screen_saver_linux.cc
   ${SHELL_DIR}/wrapper_app.cc
   ${SHELL_DIR}/wrapper_app_messages.cc
   ${SHELL_DIR}/wrapper_browser_view_delegate.cc
@@ -31,7 +32,8 @@ if(CEF_ROOT STREQUAL "")
   add_library(shell_browser STATIC ${SHELL_BROWSER_SOURCES}
                                    ${SHELL_RENDERER_SOURCES})
   target_include_directories(shell_browser PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(shell_browser PUBLIC shell_core cefcompat X11::X11)
+  target_link_libraries(shell_browser PUBLIC shell_core cefcompat X11::X11
+                                       X11::Xss)
 
   add_executable(linux-shell ${SHELL_DIR}/cefwrapper_linux.cc)
   target_link_libraries(linux-shell PRIVATE shell_browser)
@@ -86,7 +88,7 @@ else()
   add_dependencies(${SHELL_TARGET} libcef_dll_wrapper)
   ADD_LOGICAL_TARGET("shell_libcef" "${CEF_LIB_DEBUG}" "${CEF_LIB_RELEASE}")
   target_link_libraries(${SHELL_TARGET} PRIVATE libcef_dll_wrapper
-    shell_libcef shell_core X11::X11 ${CEF_STANDARD_LIBS})
+    shell_libcef shell_core X11::X11 X11::Xss ${CEF_STANDARD_LIBS})
   set_target_properties(${SHELL_TARGET} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${SHELL_OUT_DIR}"
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 std::string GetHomeDirectory() {
@@ -64,4 +66,29 @@ std::string ReadWholeFile(const std::string& path) {
   }
   fclose(file);
   return content;
+}
+
+bool CreateFolders(const std::string& path, std::string* error) {
+  // Each prefix that ends at a "/", then the whole path.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string folder =
+        end == std::string::npos ? path : path.substr(0, end);
+    if (!folder.empty() && mkdir(folder.c_str(), 0700) != 0 &&
+        errno != EEXIST) {
+      *error = strerror(errno);
+      return false;
+    }
+    if (end == std::string::npos || end + 1 >= path.size())
+      break;
+  }
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    *error = strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    *error = strerror(ENOTDIR);
+    return false;
+  }
+  return true;
 }

@@ -98,7 +98,7 @@ void WrapperApp::OnContextInitialized() {
 
   CefRefPtr<WrapperHandler> handler(new WrapperHandler(true, this));
   CefBrowserSettings browser_settings;
-  const std::string url = base_url_ + config_->main;
+  const std::string url = start_url();
 
   browser_view_ = CefBrowserView::CreateBrowserView(
       handler, url, browser_settings, nullptr, nullptr,

@@ -71,6 +71,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   void FlushPendingPageTexts();
 
   const std::string& base_url() const { return base_url_; }
+  // The URL the main browser starts with.
+  std::string start_url() const { return base_url_ + config_->main; }
   const std::string& www_dir() const { return www_dir_; }
   const AssetBundle& asset_bundle() const { return asset_bundle_; }
 
@@ -80,6 +82,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
 
   void OpenAssetBundle();
   void ApplyWindowSettings(CefRefPtr<class WrapperHandler> handler);
+  // |size| limited to the work area of the window's display. UI thread.
+  CefSize LimitToWorkArea(const CefSize& size) const;
   // The main frame of the main browser, or null while there is none.
   CefRefPtr<CefFrame> GetMainFrame() const;
   // Sends on the UI thread, keeping the text when no main frame exists yet.

@@ -1,5 +1,6 @@
 // Page-message dispatch of WrapperApp: page texts in, host texts out.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,6 +11,7 @@
 #include "cefwrapper/wrapper_app.h"
 #include "include/cef_process_message.h"
 #include "include/cef_task.h"
+#include "include/views/cef_display.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void WrapperApp::HandlePageMessage(const std::string& text) {
     const int width = GetJsonInt(message, "windowWidth", 0);
     const int height = GetJsonInt(message, "windowHeight", 0);
     if (window_ && width != 0 && height != 0)
-      window_->SetSize(CefSize(width, height));
+      window_->SetSize(LimitToWorkArea(CefSize(width, height)));
   } else if (type == "extension-message") {
     if (extension_manager_)
       extension_manager_->HandleExtensionMessage(message);
@@ -69,6 +71,17 @@ void WrapperApp::HandlePageMessage(const std::string& text) {
     fwrite(type.data(), 1, type.size(), stderr);
     fputs("\"\n", stderr);
   }
+}
+
+CefSize WrapperApp::LimitToWorkArea(const CefSize& size) const {
+  // A page asking for more than the monitor shows (30000 x 30000 was seen)
+  // would only make the engine allocate surfaces nobody sees.
+  CefRefPtr<CefDisplay> display = window_->GetDisplay();
+  if (!display)
+    return size;
+  const CefRect area = display->GetWorkArea();
+  return CefSize(std::min(size.width, area.width),
+                 std::min(size.height, area.height));
 }
 
 void WrapperApp::SendWrapperInitResponse() {

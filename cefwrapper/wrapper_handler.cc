@@ -1,5 +1,6 @@
 #include "cefwrapper/wrapper_handler.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -18,17 +19,33 @@ WrapperHandler* g_wrapper_handler = nullptr;
 
 const char kReceivedMessageFromJs[] = "received_message_from_js";
 
+// A page died more than this many times within kRestartPeriod: it is not
+// loaded again.
+constexpr size_t kMaxRestarts = 3;
+constexpr std::chrono::seconds kRestartPeriod(60);
+
+std::string DataUrlOf(const std::string& page) {
+  return "data:text/html;base64," +
+         CefURIEncode(CefBase64Encode(page.data(), page.size()), false)
+             .ToString();
+}
+
 // The white page shown in a frame whose load failed, as a data URL.
 std::string GetErrorPageUrl(const std::string& failed_url,
                             const std::string& error_text,
                             int error_code) {
-  const std::string page =
-      "<html><body bgcolor=\"white\"><h2>Failed to load URL " + failed_url +
-      " with error " + error_text + " (" + std::to_string(error_code) +
-      ").</h2></body></html>";
-  return "data:text/html;base64," +
-         CefURIEncode(CefBase64Encode(page.data(), page.size()), false)
-             .ToString();
+  return DataUrlOf("<html><body bgcolor=\"white\"><h2>Failed to load URL " +
+                   failed_url + " with error " + error_text + " (" +
+                   std::to_string(error_code) + ").</h2></body></html>");
+}
+
+// Shown instead of a page whose process keeps dying.
+std::string GetStoppedPageUrl() {
+  return DataUrlOf(
+      "<html><head><title>The app stopped</title></head>"
+      "<body bgcolor=\"white\"><h2>The app stopped</h2><p>Its page stopped "
+      "working several times in a short time, so it was not started "
+      "again.</p></body></html>");
 }
 
 }  // namespace
@@ -36,7 +53,8 @@ std::string GetErrorPageUrl(const std::string& failed_url,
 WrapperHandler::WrapperHandler(bool is_alloy_style, WrapperApp* app)
     : is_alloy_style_(is_alloy_style),
       app_(app),
-      permission_handler_(new WrapperPermissionHandler()) {
+      permission_handler_(new WrapperPermissionHandler()),
+      restart_limiter_(kMaxRestarts, kRestartPeriod) {
   g_wrapper_handler = this;
 }
 
@@ -146,8 +164,14 @@ void WrapperHandler::OnLoadError(CefRefPtr<CefBrowser> browser,
   // nothing; Chrome style shows its own page.
   if (errorCode == ERR_ABORTED || !is_alloy_style_)
     return;
-  frame->LoadURL(
-      GetErrorPageUrl(failedUrl.ToString(), errorText.ToString(), errorCode));
+  LoadOwnPage(frame, GetErrorPageUrl(failedUrl.ToString(), errorText.ToString(),
+                                     errorCode));
+}
+
+void WrapperHandler::LoadOwnPage(CefRefPtr<CefFrame> frame,
+                                 const std::string& url) {
+  own_page_url_ = url;
+  frame->LoadURL(url);
 }
 
 bool WrapperHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
@@ -158,7 +182,41 @@ bool WrapperHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
   if (!frame->IsMain())
     return false;
   const std::string url = request->GetURL().ToString();
+  // The handler's own error pages.
+  if (!own_page_url_.empty() && url == own_page_url_)
+    return false;
   const std::string& base_url = app_->base_url();
   // Main-frame navigation stays inside the app's own URL space.
   return url.compare(0, base_url.size(), base_url) != 0;
+}
+
+void WrapperHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                               TerminationStatus status,
+                                               int error_code,
+                                               const CefString& error_string) {
+  CEF_REQUIRE_UI_THREAD();
+  // Nobody may be watching the board: load the page again, keeping the
+  // window and everything else of the browser process, unless it keeps
+  // dying, which would only loop.
+  const bool restart =
+      restart_limiter_.OnProcessDied(std::chrono::steady_clock::now());
+  const std::string reason = error_string.ToString();
+  fprintf(stderr,
+          "Error: the page's process ended (status %d, code %d%s%s); %s\n",
+          static_cast<int>(status), error_code, reason.empty() ? "" : ", ",
+          reason.c_str(),
+          restart ? "loading it again" : "showing an error page instead");
+  fflush(stderr);
+
+  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+  if (!frame)
+    return;
+  if (!restart) {
+    LoadOwnPage(frame, GetStoppedPageUrl());
+  } else if (!browsers_.empty() && browsers_.front()->IsSame(browser)) {
+    // The main browser starts over at the app's start page.
+    frame->LoadURL(app_->start_url());
+  } else {
+    browser->Reload();
+  }
 }

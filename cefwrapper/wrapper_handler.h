@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cefwrapper/external_url_gate.h"
+#include "cefwrapper/restart_limiter.h"
 #include "cefwrapper/wrapper_permission_handler.h"
 #include "include/cef_client.h"
 
@@ -79,6 +80,10 @@ class WrapperHandler : public CefClient,
                       CefRefPtr<CefRequest> request,
                       bool user_gesture,
                       bool is_redirect) override;
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                 TerminationStatus status,
+                                 int error_code,
+                                 const CefString& error_string) override;
 
   // X11 window properties (wrapper_handler_linux.cc). They use no handler
   // state. UI thread.
@@ -88,6 +93,10 @@ class WrapperHandler : public CefClient,
                          const std::string& id);
 
  private:
+  // Loads a page of the handler's own (a data URL) into |frame|; the
+  // main-frame navigation rule lets exactly that URL through.
+  void LoadOwnPage(CefRefPtr<CefFrame> frame, const std::string& url);
+
   const bool is_alloy_style_;
   WrapperApp* const app_;  // borrowed
   // Live browsers in creation order; UI thread only.
@@ -95,6 +104,10 @@ class WrapperHandler : public CefClient,
   CefRefPtr<WrapperPermissionHandler> permission_handler_;
   // Which new-window links go to the desktop; UI thread only.
   ExternalUrlGate external_url_gate_;
+  // The last page of the handler's own; UI thread only.
+  std::string own_page_url_;
+  // Page processes that died recently; UI thread only.
+  RestartLimiter restart_limiter_;
 
   IMPLEMENT_REFCOUNTING(WrapperHandler);
 };

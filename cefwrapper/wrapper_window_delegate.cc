@@ -1,5 +1,7 @@
 #include "cefwrapper/wrapper_window_delegate.h"
 
+#include "cefwrapper/screen_saver.h"
+
 WrapperWindowDelegate::WrapperWindowDelegate(
     CefRefPtr<CefBrowserView> browser_view,
     cef_runtime_style_t runtime_style,
@@ -25,6 +27,24 @@ void WrapperWindowDelegate::OnWindowCreated(CefRefPtr<CefWindow> window) {
 
 void WrapperWindowDelegate::OnWindowDestroyed(CefRefPtr<CefWindow> window) {
   browser_view_ = nullptr;
+  if (screen_saver_suspended_) {
+    screen_saver_suspended_ = false;
+    SuspendScreenSaver(false);
+  }
+}
+
+void WrapperWindowDelegate::OnWindowFullscreenTransition(
+    CefRefPtr<CefWindow> window,
+    bool is_completed) {
+  if (!is_completed)
+    return;
+  // Fullscreen usually means a game or a show: keep the screen on while it
+  // lasts, whatever the input devices.
+  const bool fullscreen = window->IsFullscreen();
+  if (fullscreen != screen_saver_suspended_) {
+    screen_saver_suspended_ = fullscreen;
+    SuspendScreenSaver(fullscreen);
+  }
 }
 
 cef_show_state_t WrapperWindowDelegate::GetInitialShowState(

@@ -20,6 +20,8 @@ class WrapperWindowDelegate : public CefWindowDelegate {
   // CefWindowDelegate methods:
   void OnWindowCreated(CefRefPtr<CefWindow> window) override;
   void OnWindowDestroyed(CefRefPtr<CefWindow> window) override;
+  void OnWindowFullscreenTransition(CefRefPtr<CefWindow> window,
+                                    bool is_completed) override;
   cef_show_state_t GetInitialShowState(CefRefPtr<CefWindow> window) override;
   bool CanClose(CefRefPtr<CefWindow> window) override;
   cef_runtime_style_t GetWindowRuntimeStyle() override;
@@ -29,6 +31,8 @@ class WrapperWindowDelegate : public CefWindowDelegate {
   CefRefPtr<CefBrowserView> browser_view_;
   const cef_runtime_style_t runtime_style_;
   const cef_show_state_t initial_show_state_;
+  // Whether this window holds a suspension of the screen saver.
+  bool screen_saver_suspended_ = false;
 
   IMPLEMENT_REFCOUNTING(WrapperWindowDelegate);
 };

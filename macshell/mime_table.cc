@@ -11,6 +11,7 @@ const std::map<std::string, std::string>& MimeTable() {
   static const std::map<std::string, std::string> table = {
       {"html", "text/html; charset=utf-8"},
       {"htm", "text/html; charset=utf-8"},
+      {"xhtml", "application/xhtml+xml"},
       {"js", "application/javascript; charset=utf-8"},
       {"mjs", "application/javascript; charset=utf-8"},
       {"css", "text/css; charset=utf-8"},
@@ -18,6 +19,7 @@ const std::map<std::string, std::string>& MimeTable() {
       {"xml", "text/xml; charset=utf-8"},
       {"csv", "text/csv; charset=utf-8"},
       {"txt", "text/plain; charset=utf-8"},
+      {"vtt", "text/vtt; charset=utf-8"},
       {"wasm", "application/wasm"},
       {"png", "image/png"},
       {"apng", "image/apng"},

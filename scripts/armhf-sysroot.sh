@@ -36,7 +36,7 @@ fi
 wanted=(libwebkit2gtk-4.1-dev libgtk-3-dev libgstreamer1.0-dev
         libgstreamer-plugins-base1.0-dev libx11-dev libc6-dev
         libstdc++-12-dev libgtest-dev libgmock-dev libxxhash-dev
-        nlohmann-json3-dev)
+        libxss-dev nlohmann-json3-dev)
 # Not needed to link or to start the program under qemu: compilers and
 # binutils of the target, interpreters, daemons, icon and font data, GTK 4,
 # introspection data, the Mesa drivers (loaded only on a display) and LLVM.

@@ -10,7 +10,7 @@ packages=(
   # fuzzing and sanitizer runtimes
   clang libclang-rt-14-dev
   # browser engine (cefcompat) and X11
-  libwebkit2gtk-4.1-dev libx11-dev
+  libwebkit2gtk-4.1-dev libx11-dev libxss-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   # end-to-end tests: virtual display and window inspection

@@ -10,6 +10,7 @@
 
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
+  typedef cef_termination_status_t TerminationStatus;
   typedef cef_window_open_disposition_t WindowOpenDisposition;
 
   virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
@@ -27,6 +28,11 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
                                 bool user_gesture) {
     return false;
   }
+
+  virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                         TerminationStatus status,
+                                         int error_code,
+                                         const CefString& error_string) {}
 
   virtual void OnDocumentAvailableInMainFrame(CefRefPtr<CefBrowser> browser) {}
 };

@@ -66,6 +66,11 @@ bool IsConfinedPath(const std::string& path) {
   return true;
 }
 
+// The file path of the URL text after the base URL.
+std::string DecodePath(const std::string& text) {
+  return CefURIDecode(text, true, UU_SPACES).ToString();
+}
+
 // One pread at |position|, retried when a signal interrupts it.
 uint64_t ReadFileAt(int fd, void* data_out, uint64_t size, uint64_t position) {
   if (fd < 0)
@@ -101,31 +106,44 @@ void AppResourceHandler::DecideResponse(const std::string& url,
     SetNotFoundPage(url);
     return;
   }
-  const std::string path =
-      CefURIDecode(url.substr(base_url.size()), true, UU_SPACES).ToString();
+  const std::string rest = url.substr(base_url.size());
+  std::string path = DecodePath(rest);
   if (!IsConfinedPath(path)) {
     SetNotFoundPage(path);
     return;
   }
 
-  entry_ = app_->asset_bundle().Find(path);
-  if (entry_.found) {
-    total_size_ = length_ = entry_.size;
-    source_ = Source::BundleEntry;
-  } else {
-    const std::string full = app_->www_dir() + path;
-    const int64_t size = GetFileSize(full);
-    if (size < 0) {
+  int64_t www_size = -1;
+  if (!FindFile(path, &www_size)) {
+    // Routers put a fragment after the page ("index.html#/level/2") and
+    // cache-busting adds a query ("main.js?v=3"). The literal name is looked
+    // up first, so a file whose name holds "?" or "#" still wins.
+    const size_t cut = rest.find_first_of("?#");
+    const std::string plain = cut == std::string::npos
+                                  ? std::string()
+                                  : DecodePath(rest.substr(0, cut));
+    if (plain.empty() || !IsConfinedPath(plain) ||
+        !FindFile(plain, &www_size)) {
       SetNotFoundPage(path);
       return;
     }
-    total_size_ = length_ = static_cast<uint64_t>(size);
+    path = plain;
+  }
+
+  if (!entry_.found) {
+    const std::string full = app_->www_dir() + path;
+    total_size_ = length_ = static_cast<uint64_t>(www_size);
     source_ = Source::WwwFile;
     www_file_ = fopen(full.c_str(), "rbe");
     if (!www_file_) {
+      // Also when the process has no descriptor left: answered at once, so
+      // the page sees the failure instead of waiting.
       SetServerErrorPage(errno);
       return;
     }
+  } else {
+    total_size_ = length_ = entry_.size;
+    source_ = Source::BundleEntry;
   }
 
   mime_type_ = GetMimeType(path);
@@ -146,6 +164,14 @@ void AppResourceHandler::DecideResponse(const std::string& url,
                    std::to_string(r.last) + "/" + std::to_string(total_size_);
   status_code_ = 206;
   status_text_ = "Partial Content";
+}
+
+bool AppResourceHandler::FindFile(const std::string& path, int64_t* www_size) {
+  entry_ = app_->asset_bundle().Find(path);
+  if (entry_.found)
+    return true;
+  *www_size = GetFileSize(app_->www_dir() + path);
+  return *www_size >= 0;
 }
 
 void AppResourceHandler::SetNotFoundPage(const std::string& what) {

@@ -42,6 +42,9 @@ class AppResourceHandler : public CefResourceHandler {
  private:
   // Decides status, headers and source for |url| and its "Range" value.
   void DecideResponse(const std::string& url, const std::string& range);
+  // Looks |path| up in the bundle (filling entry_), then under www/ (its
+  // size in |www_size|); false when neither has it.
+  bool FindFile(const std::string& path, int64_t* www_size);
   void SetNotFoundPage(const std::string& what);
   void SetServerErrorPage(int error_number);
   void SetRangeErrorPage();

@@ -5,6 +5,7 @@
 const std::map<std::string, std::string> g_mime_types = {
     {".html", "text/html"},
     {".htm", "text/html"},
+    {".xhtml", "application/xhtml+xml"},
     {".js", "application/javascript"},
     {".mjs", "application/javascript"},
     {".ts", "application/typescript"},
@@ -14,6 +15,7 @@ const std::map<std::string, std::string> g_mime_types = {
     {".csv", "text/csv"},
     {".tsv", "text/tab-separated-values"},
     {".txt", "text/plain"},
+    {".vtt", "text/vtt"},
     {".md", "text/markdown"},
     {".ini", "text/plain"},
     {".wasm", "application/wasm"},

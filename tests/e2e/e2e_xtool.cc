@@ -6,9 +6,14 @@
 //                                 bytes in hex ("UTF8_STRING 54c3a9"; 32-bit
 //                                 items as 4 bytes each, low byte first)
 //   e2e_xtool active              prints the root's _NET_ACTIVE_WINDOW
+//   e2e_xtool saver SECONDS       sets the server's screen-saver timeout
+//   e2e_xtool saver-state         prints the screen saver's state: "on",
+//                                 "off" (counting down) or "disabled"
+//                                 (no timeout, or suspended by a client)
 // WINDOW is a decimal or 0x-prefixed id. Uses $DISPLAY.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +31,27 @@ int Close(Display* display, Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
+  return 0;
+}
+
+int SetSaverTimeout(Display* display, int seconds) {
+  XSetScreenSaver(display, seconds, 0, DefaultBlanking, DefaultExposures);
+  XSync(display, False);
+  return 0;
+}
+
+int PrintSaverState(Display* display) {
+  int event_base = 0, error_base = 0;
+  if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) {
+    fprintf(stderr, "no MIT-SCREEN-SAVER extension\n");
+    return 1;
+  }
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  XScreenSaverQueryInfo(display, DefaultRootWindow(display), info);
+  printf("%s\n", info->state == ScreenSaverOn    ? "on"
+                 : info->state == ScreenSaverOff ? "off"
+                                                 : "disabled");
+  XFree(info);
   return 0;
 }
 
@@ -94,10 +120,15 @@ int main(int argc, char** argv) {
     result = Close(display, strtoul(argv[2], nullptr, 0));
   else if (argc == 4 && !strcmp(argv[1], "prop"))
     result = PrintProperty(display, strtoul(argv[2], nullptr, 0), argv[3]);
+  else if (argc == 3 && !strcmp(argv[1], "saver"))
+    result = SetSaverTimeout(display, atoi(argv[2]));
+  else if (argc == 2 && !strcmp(argv[1], "saver-state"))
+    result = PrintSaverState(display);
   else if (argc == 2 && !strcmp(argv[1], "active"))
     result = PrintActive(display);
   else
-    fprintf(stderr, "usage: e2e_xtool close|prop|active ...\n");
+    fprintf(stderr,
+            "usage: e2e_xtool close|prop|active|saver|saver-state ...\n");
   XCloseDisplay(display);
   return result;
 }

@@ -138,7 +138,7 @@ class FilesTest(ShellTestCase):
         self.check([
             ("missing.js", None, 404, NOT_FOUND + "missing.js", None,
              "text/html"),
-            ("index.html?v=2", None, 404, NOT_FOUND + "index.html?v=2", None,
+            ("missing.js?v=2", None, 404, NOT_FOUND + "missing.js?v=2", None,
              "text/html"),
             ("no%20such%20file.txt", None, 404,
              NOT_FOUND + "no such file.txt", None, "text/html"),

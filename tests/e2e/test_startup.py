@@ -120,6 +120,35 @@ class DataFolderTest(ShellTestCase):
                     self.assertFalse(os.path.exists(other), other)
 
 
+class DataFolderErrorTest(ShellTestCase):
+    """A data folder that can't be made ends the start with one clear line."""
+
+    def test_data_folder_that_cannot_be_created(self):
+        cases = ["file in its place", "file in a parent's place"]
+        if os.geteuid() != 0:
+            cases.append("parent not writable")
+        for case in cases:
+            with self.subTest(case=case):
+                app = self.make_app(GOOD, www={"index.html": page()})
+                xdg = os.path.join(app.root, "xdg")
+                if case == "file in its place":
+                    os.makedirs(xdg)
+                    open(os.path.join(xdg, "data-app"), "w").close()
+                    reason = "Not a directory"
+                elif case == "file in a parent's place":
+                    open(xdg, "w").close()
+                    reason = "Not a directory"
+                else:
+                    os.makedirs(xdg, mode=0o555)
+                    reason = "Permission denied"
+                code, out, err = app.run_to_end(
+                    self.x, env_update={"XDG_DATA_HOME": xdg})
+                self.assertEqual(err, "Error: unable to create the data "
+                                 "folder %s/data-app/: %s\n" % (xdg, reason))
+                self.assertEqual((code, out), (1, ""))
+                self.assertFalse(app.records(), "no extension may load")
+
+
 class BundleMessageTest(ShellTestCase):
 
     def test_unreadable_bundle_is_reported_once_and_www_serves(self):

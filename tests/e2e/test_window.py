@@ -148,6 +148,13 @@ class WindowTest(ShellTestCase):
               "windowHeight": 480}, (-100, 50, 640, 480)),
             ({"type": "set-window-position", "windowX": 30.9,
               "windowY": "7"}, (30, 0, 640, 480)),
+            # Sizes beyond the monitor's work area are limited to it.
+            ({"type": "set-window-size", "windowWidth": 30000,
+              "windowHeight": 30000}, (30, 0) + self.x.size),
+            ({"type": "set-window-size", "windowWidth": 2000,
+              "windowHeight": 300}, (30, 0, self.x.size[0], 300)),
+            ({"type": "set-window-size", "windowWidth": 640,
+              "windowHeight": 480}, (30, 0, 640, 480)),
         ]
         for number, (message, expected) in enumerate(steps):
             with self.subTest(message=message):

@@ -69,9 +69,9 @@ TEST(AppUrl, PathExtensionIsTheLowerCasedTextAfterTheLastDot) {
     EXPECT_EQ(PathExtension(c.path), c.expected) << c.path;
 }
 
-TEST(MimeTable, HoldsTheFortyOneTypes) {
+TEST(MimeTable, HoldsTheFortyFourTypes) {
   const auto& table = MimeTable();
-  EXPECT_EQ(table.size(), 42u);
+  EXPECT_EQ(table.size(), 44u);
   EXPECT_EQ(&table, &MimeTable());  // Built once and kept.
   for (const auto& [extension, type] : table) {
     EXPECT_FALSE(type.empty());
@@ -97,6 +97,8 @@ TEST(MimeTable, ContentTypeComesFromTheLowerCasedExtension) {
       {"app://app.localhost/d.json", "application/json; charset=utf-8"},
       {"app://app.localhost/d.xml", "text/xml; charset=utf-8"},
       {"app://app.localhost/d.txt", "text/plain; charset=utf-8"},
+      {"app://app.localhost/subs/en.vtt", "text/vtt; charset=utf-8"},
+      {"app://app.localhost/p.xhtml", "application/xhtml+xml"},
       {"app://app.localhost/anim.scml", "text/xml"},
       {"app://app.localhost/anim.scon", "application/json"},
       {"app://app.localhost/m.wasm", "application/wasm"},

@@ -164,7 +164,11 @@ TEST_F(AppResourceHandlerTest, MissingAndEscapingPathsGetTheNotFoundPage) {
     const char* named;  // what the page names
   } cases[] = {
       {"app://localhost/missing.js", "missing.js"},
-      {"app://localhost/index.html?v=2", "index.html?v=2"},
+      {"app://localhost/missing.js?v=2", "missing.js?v=2"},
+      {"app://localhost/missing.html#/a", "missing.html#/a"},
+      {"app://localhost/../secret.txt?v=1", "../secret.txt?v=1"},
+      {"app://localhost/sub?/../../secret.txt", "sub?/../../secret.txt"},
+      {"app://localhost/?v=1", "?v=1"},
       {"app://localhost/INDEX.HTML", "INDEX.HTML"},
       {"http://localhost/index.html", "http://localhost/index.html"},
       {"app://localhost", "app://localhost"},
@@ -194,6 +198,38 @@ TEST_F(AppResourceHandlerTest, MissingAndEscapingPathsGetTheNotFoundPage) {
     EXPECT_EQ(served.length, static_cast<int64_t>(served.body.size()));
     EXPECT_EQ(served.headers.count("Content-Range"), 0u);
   }
+}
+
+TEST_F(AppResourceHandlerTest, QueryAndFragmentAreDroppedWhenTheNameIsMissing) {
+  // Literal names with "?" and "#" are looked up first and win.
+  WriteFile(dir_.path() + "www/odd?v=1.txt", "literal query");
+  WriteFile(dir_.path() + "www/odd#a.txt", "literal fragment");
+  WriteFile(dir_.path() + "www/odd", "plain");
+  const struct {
+    const char* url;
+    const char* body;
+    const char* mime_type;
+  } cases[] = {
+      {"app://localhost/index.html?v=2", "<p>bundle</p>", "text/html"},
+      {"app://localhost/index.html#/level/2", "<p>bundle</p>", "text/html"},
+      {"app://localhost/index.html?x=1#/start", "<p>bundle</p>", "text/html"},
+      {"app://localhost/only-www.css?v=3", "body{}", "text/css"},
+      {"app://localhost/sub/inner.txt#top", "inner", "text/plain"},
+      {"app://localhost/odd?v=1.txt", "literal query", "text/plain"},
+      {"app://localhost/odd#a.txt", "literal fragment", "text/plain"},
+      {"app://localhost/odd?v=2.txt", "plain", "application/octet-stream"},
+  };
+  for (const auto& c : cases) {
+    Served served = Serve(c.url);
+    EXPECT_EQ(served.status, 200) << c.url;
+    EXPECT_EQ(served.body, c.body) << c.url;
+    EXPECT_EQ(served.mime_type, c.mime_type) << c.url;
+  }
+  // Escapes are decoded after the cut, and ranges apply to the file found.
+  EXPECT_EQ(Serve("app://localhost/my%20song.ogg?t=1").body, Pattern(300, 1));
+  Served range = Serve("app://localhost/data.bin?v=9", "bytes=10-19");
+  EXPECT_EQ(range.status, 206);
+  EXPECT_EQ(range.body, Pattern(1000, 2).substr(10, 10));
 }
 
 TEST_F(AppResourceHandlerTest, EscapedSpacesAreDecoded) {

@@ -272,7 +272,7 @@ TEST(ApppackDebianFilesTest, RuntimeDependsPerArchitecture) {
     const std::vector<std::string> depends = RuntimeDepends(arch);
     for (const char* needed :
          {"libwebkit2gtk-4.1-0", "libgtk-3-0 | libgtk-3-0t64", "libx11-6",
-          "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+          "libxss1", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
           "libstdc++6", "libc6"}) {
       EXPECT_NE(depends.end(),
                 std::find(depends.begin(), depends.end(), needed))

@@ -20,6 +20,8 @@ STUBS = [
      [("include/views/cef_window.h", "CefWindow"),
       ("include/views/cef_panel.h", "CefPanel"),
       ("include/views/cef_view.h", "CefView")]),
+    ("StubCefDisplay", "include/views/cef_display.h",
+     [("include/views/cef_display.h", "CefDisplay")]),
     ("StubCefBrowserView", "include/views/cef_browser_view.h",
      [("include/views/cef_browser_view.h", "CefBrowserView"),
       ("include/views/cef_view.h", "CefView")]),

@@ -17,6 +17,9 @@ TEST(MimeTypesTest, TypeAndCharsetByExtension) {
       {"Index.Html", "text/html", true},
       {"main.js", "application/javascript", true},
       {"lib/mod.mjs", "application/javascript", true},
+      {"style.css", "text/css", true},
+      {"subs/en.vtt", "text/vtt", true},
+      {"page.xhtml", "application/xhtml+xml", false},
       {"app.ts", "application/typescript", true},
       {"data.json", "application/json", true},
       {"music.opus", "audio/ogg; codecs=opus", false},
@@ -42,7 +45,7 @@ TEST(MimeTypesTest, TypeAndCharsetByExtension) {
 }
 
 TEST(MimeTypesTest, TableKeysAreLowerCaseWithADot) {
-  EXPECT_EQ(51u, g_mime_types.size());
+  EXPECT_EQ(53u, g_mime_types.size());
   for (const auto& [extension, mime_type] : g_mime_types) {
     ASSERT_GE(extension.size(), 2u);
     EXPECT_EQ('.', extension[0]) << extension;

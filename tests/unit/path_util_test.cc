@@ -1,9 +1,15 @@
 #include "cefwrapper/path_util.h"
+#include "cefwrapper/process_limits.h"
 
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -94,6 +100,66 @@ TEST(PathUtilTest, ReadWholeFile) {
   EXPECT_EQ(large, ReadWholeFile(dir.path() + "large"));
   EXPECT_EQ("", ReadWholeFile(dir.path() + "missing"));
   EXPECT_EQ("", ReadWholeFile(dir.path()));  // a folder reads as empty
+}
+
+TEST(PathUtilTest, CreateFoldersMakesMissingParentsOrSaysWhyNot) {
+  TempDir dir;
+  WriteFile(dir.path() + "file", "in the way");
+  ASSERT_EQ(mkdir((dir.path() + "existing").c_str(), 0755), 0);
+  const struct {
+    std::string path;
+    const char* error;  // null: created
+  } cases[] = {
+      {dir.path() + "a/b/c/", nullptr},
+      {dir.path() + "a/b/d", nullptr},
+      {dir.path() + "existing/", nullptr},
+      {dir.path() + "x//y/", nullptr},
+      {dir.path() + "file/", strerror(ENOTDIR)},
+      {dir.path() + "file", strerror(ENOTDIR)},
+      {dir.path() + "file/data/", strerror(ENOTDIR)},
+      {"", strerror(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const bool made = CreateFolders(c.path, &error);
+    EXPECT_EQ(made, c.error == nullptr) << c.path;
+    EXPECT_EQ(error, c.error ? c.error : "") << c.path;
+    struct stat info;
+    if (made) {
+      ASSERT_EQ(stat(c.path.c_str(), &info), 0) << c.path;
+      EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.path;
+    }
+  }
+  struct stat info;
+  ASSERT_EQ(stat((dir.path() + "a/b").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  // Without write permission on the parent (root may write anyway).
+  ASSERT_EQ(chmod((dir.path() + "existing").c_str(), 0555), 0);
+  if (geteuid() != 0) {
+    std::string error;
+    EXPECT_FALSE(CreateFolders(dir.path() + "existing/app/", &error));
+    EXPECT_EQ(error, strerror(EACCES));
+  }
+  chmod((dir.path() + "existing").c_str(), 0755);
+}
+
+TEST(ProcessLimitsTest, TheOpenFileLimitIsRaisedToTheHardLimit) {
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_max, 64);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+  EXPECT_EQ(RaiseOpenFileLimit(), static_cast<unsigned long>(saved.rlim_max));
+  struct rlimit now;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_EQ(now.rlim_cur, saved.rlim_max);
+  EXPECT_EQ(now.rlim_max, saved.rlim_max);
+  // Already at the hard limit: nothing changes.
+  EXPECT_EQ(RaiseOpenFileLimit(), static_cast<unsigned long>(saved.rlim_max));
+
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 }  // namespace

@@ -167,6 +167,29 @@ TEST_F(WrapperAppMessagesTest, WindowCommandsFollowTheReadingRules) {
   EXPECT_TRUE(frame_->sent.empty());
 }
 
+TEST_F(WrapperAppMessagesTest, WindowSizeIsLimitedToTheWorkArea) {
+  StartApp();
+  window_->display = new FakeDisplay(CefRect(0, 24, 1280, 776));
+  const struct {
+    int width;
+    int height;
+    const char* call;
+  } cases[] = {
+      {30000, 30000, "SetSize 1280x776"}, {640, 480, "SetSize 640x480"},
+      {1280, 776, "SetSize 1280x776"},    {2000, 300, "SetSize 1280x300"},
+      {300, 2000, "SetSize 300x776"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "{\"type\":\"set-window-size\",\"windowWidth\":" +
+                             std::to_string(c.width) +
+                             ",\"windowHeight\":" + std::to_string(c.height) +
+                             "}";
+    window_->calls.clear();
+    EXPECT_EQ(HandleAndCaptureStderr(text), "") << text;
+    EXPECT_EQ(window_->calls, std::vector<std::string>{c.call}) << text;
+  }
+}
+
 TEST_F(WrapperAppMessagesTest, WrapperInitIsAnsweredWithTheExactText) {
   StartApp();
   app_->HandlePageMessage("{\"type\":\"wrapper-init\"}");

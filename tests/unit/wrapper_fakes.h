@@ -25,9 +25,21 @@ class WrapperAppTestAccess {
   }
 };
 
+// A display with a fixed work area.
+class FakeDisplay : public StubCefDisplay {
+ public:
+  explicit FakeDisplay(const CefRect& work_area) : work_area_(work_area) {}
+  CefRect GetWorkArea() override { return work_area_; }
+
+ private:
+  const CefRect work_area_;
+  IMPLEMENT_REFCOUNTING(FakeDisplay);
+};
+
 // Records the window operations the program performs, one line each.
 class FakeWindow : public StubCefWindow {
  public:
+  CefRefPtr<CefDisplay> GetDisplay() override { return display; }
   void SetFullscreen(bool fullscreen) override {
     calls.push_back(std::string("SetFullscreen ") + (fullscreen ? "1" : "0"));
   }
@@ -45,6 +57,7 @@ class FakeWindow : public StubCefWindow {
   void Activate() override { calls.push_back("Activate"); }
 
   std::vector<std::string> calls;
+  CefRefPtr<CefDisplay> display;  // none unless a test sets one
 
  private:
   IMPLEMENT_REFCOUNTING(FakeWindow);
@@ -101,6 +114,9 @@ class FakeBrowser : public StubCefBrowser {
   bool IsSame(CefRefPtr<CefBrowser> that) override {
     return that.get() == this;
   }
+  void Reload() override { ++reloads; }
+
+  int reloads = 0;
 
  private:
   CefRefPtr<CefFrame> main_frame_;

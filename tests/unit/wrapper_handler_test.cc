@@ -258,6 +258,54 @@ TEST_F(WrapperHandlerTest, FailedLoadsShowTheErrorPageExceptAborts) {
             "<html><body bgcolor=\"white\"><h2>Failed to load URL " +
                 failed_url +
                 " with error net::ERR_FILE_NOT_FOUND (-6).</h2></body></html>");
+  // The main-frame navigation rule lets the error page through.
+  EXPECT_FALSE(Browse(url, true));
+}
+
+TEST_F(WrapperHandlerTest, ADeadPageIsLoadedAgainUntilItDiesTooOften) {
+  handler_->OnAfterCreated(browser_);
+  CefRefPtr<FakeFrame> popup_frame(new FakeFrame(true));
+  CefRefPtr<FakeBrowser> popup(new FakeBrowser(popup_frame));
+  handler_->OnAfterCreated(popup);
+
+  testing::internal::CaptureStderr();
+  handler_->OnRenderProcessTerminated(browser_, TS_PROCESS_CRASHED, 0,
+                                      "crashed");
+  handler_->OnRenderProcessTerminated(popup, TS_PROCESS_OOM, 0, "");
+  handler_->OnRenderProcessTerminated(browser_, TS_PROCESS_WAS_KILLED, 9,
+                                      "killed");
+  // A fourth death within a minute: no more loops.
+  handler_->OnRenderProcessTerminated(browser_, TS_PROCESS_CRASHED, 0,
+                                      "crashed");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "Error: the page's process ended (status 2, code 0, crashed); "
+            "loading it again\n"
+            "Error: the page's process ended (status 3, code 0); loading it "
+            "again\n"
+            "Error: the page's process ended (status 1, code 9, killed); "
+            "loading it again\n"
+            "Error: the page's process ended (status 2, code 0, crashed); "
+            "showing an error page instead\n");
+
+  // The main browser starts over at the start page; a popup reloads.
+  EXPECT_EQ(popup->reloads, 1);
+  EXPECT_TRUE(popup_frame->loaded_urls.empty());
+  ASSERT_EQ(frame_->loaded_urls.size(), 3u);
+  EXPECT_EQ(frame_->loaded_urls[0], "app://localhost/index.html");
+  EXPECT_EQ(frame_->loaded_urls[1], "app://localhost/index.html");
+  const std::string prefix = "data:text/html;base64,";
+  const std::string& stopped = frame_->loaded_urls[2];
+  ASSERT_EQ(stopped.compare(0, prefix.size(), prefix), 0) << stopped;
+  EXPECT_NE(Base64Decode(PercentDecode(stopped.substr(prefix.size())))
+                .find("<title>The app stopped</title>"),
+            std::string::npos);
+
+  // The navigation rule lets the handler's own page through, and no other
+  // data URL.
+  EXPECT_FALSE(Browse(stopped, true));
+  EXPECT_TRUE(Browse(stopped + "x", true));
+  EXPECT_TRUE(Browse("data:text/html,hi", true));
 }
 
 TEST_F(WrapperHandlerTest, PageTextsReachTheDispatcher) {

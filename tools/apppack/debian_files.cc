@@ -63,6 +63,7 @@ std::vector<std::string> RuntimeDepends(const std::string& arch) {
       "libjavascriptcoregtk-4.1-0",
       "libsoup-3.0-0",
       "libx11-6",
+      "libxss1",
       "libgstreamer1.0-0",
       "gstreamer1.0-plugins-base",
       "gstreamer1.0-plugins-good",

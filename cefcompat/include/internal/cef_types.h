@@ -267,6 +267,16 @@ typedef enum {
 } cef_resultcode_t;
 
 typedef enum {
+  TS_ABNORMAL_TERMINATION,
+  TS_PROCESS_WAS_KILLED,
+  TS_PROCESS_CRASHED,
+  TS_PROCESS_OOM,
+  TS_LAUNCH_FAILED,
+  TS_INTEGRITY_FAILURE,
+  TS_NUM_VALUES,
+} cef_termination_status_t;
+
+typedef enum {
   ERR_NONE = 0,
   ERR_IO_PENDING = -1,
   ERR_FAILED = -2,

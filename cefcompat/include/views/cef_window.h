@@ -4,6 +4,7 @@
 #pragma once
 
 #include "include/cef_image.h"
+#include "include/views/cef_display.h"
 #include "include/views/cef_panel.h"
 #include "include/views/cef_window_delegate.h"
 
@@ -37,6 +38,7 @@ class CefWindow : public CefPanel {
   virtual CefRefPtr<CefImage> GetWindowIcon() = 0;
   virtual void SetWindowAppIcon(CefRefPtr<CefImage> image) = 0;
   virtual CefRefPtr<CefImage> GetWindowAppIcon() = 0;
+  virtual CefRefPtr<CefDisplay> GetDisplay() = 0;
   virtual CefRect GetClientAreaBoundsInScreen() = 0;
   virtual CefWindowHandle GetWindowHandle() = 0;
   virtual cef_runtime_style_t GetRuntimeStyle() = 0;

@@ -14,6 +14,7 @@
 #include "src/browser/load_error.h"
 #include "src/browser/permission_bridge.h"
 #include "src/browser/request_impl.h"
+#include "src/browser/screen_saver_hold.h"
 #include "src/browser/views_impl.h"
 #include "src/common/value_codec.h"
 
@@ -70,6 +71,8 @@ class BrowserSignals {
     g_signal_connect(v, "create", G_CALLBACK(OnCreate), b);
     g_signal_connect(v, "close", G_CALLBACK(OnClose), b);
     g_signal_connect(v, "permission-request", G_CALLBACK(OnPermission), b);
+    g_signal_connect(v, "query-permission-state", G_CALLBACK(OnQueryPermission),
+                     b);
     g_signal_connect(v, "user-message-received", G_CALLBACK(OnMessage), b);
     g_signal_connect(v, "web-process-terminated",
                      G_CALLBACK(OnProcessTerminated), b);
@@ -231,6 +234,8 @@ class BrowserSignals {
         break;
       case WEBKIT_LOAD_COMMITTED: {
         b->provisional_ = false;
+        // The previous document's wake locks went with it.
+        b->SetWakeLocks(0);
         const gchar* uri = webkit_web_view_get_uri(view);
         b->committed_uri_ = uri ? uri : "";
         if (load) {
@@ -446,9 +451,32 @@ class BrowserSignals {
     return HandlePermissionRequest(b, request);
   }
 
+  // Chromium grants the screen wake lock without asking; WebKit asks here
+  // first and refuses the lock unless it is granted.
+  static gboolean OnQueryPermission(WebKitWebView* view,
+                                    WebKitPermissionStateQuery* query,
+                                    BrowserImpl* b) {
+    if (g_strcmp0(webkit_permission_state_query_get_name(query),
+                  "screen-wake-lock") != 0) {
+      return FALSE;
+    }
+    webkit_permission_state_query_finish(query,
+                                         WEBKIT_PERMISSION_STATE_GRANTED);
+    return TRUE;
+  }
+
   static gboolean OnMessage(WebKitWebView* view,
                             WebKitUserMessage* message,
                             BrowserImpl* b) {
+    if (g_strcmp0(webkit_user_message_get_name(message), kWakeLockName) == 0) {
+      GVariant* params = webkit_user_message_get_parameters(message);
+      if (params && g_variant_is_of_type(params, G_VARIANT_TYPE("(b)"))) {
+        gboolean held = FALSE;
+        g_variant_get(params, "(b)", &held);
+        b->SetWakeLocks(b->wake_locks_ + (held ? 1 : -1));
+      }
+      return TRUE;
+    }
     if (g_strcmp0(webkit_user_message_get_name(message), kProcessMessageName) !=
         0) {
       return FALSE;
@@ -468,11 +496,28 @@ class BrowserSignals {
     return TRUE;
   }
 
+  // WebKit tells the reason only; the exit status of the process stays
+  // unknown, so |error_code| is 0.
   static void OnProcessTerminated(WebKitWebView* view,
                                   WebKitWebProcessTerminationReason reason,
                                   BrowserImpl* b) {
-    LOG(ERROR) << "The web process of a browser ended (reason " << reason
-               << ")";
+    CefRefPtr<BrowserImpl> keep(b);
+    cef_termination_status_t status = TS_PROCESS_CRASHED;
+    const char* text = "crashed";
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+      status = TS_PROCESS_OOM;
+      text = "exceeded the memory limit";
+    } else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+      status = TS_PROCESS_WAS_KILLED;
+      text = "terminated";
+    }
+    b->provisional_ = false;
+    b->SetWakeLocks(0);
+    CefRefPtr<CefRequestHandler> handler =
+        b->client_ ? b->client_->GetRequestHandler() : nullptr;
+    if (handler && !b->closed_) {
+      handler->OnRenderProcessTerminated(b, status, 0, std::string(text));
+    }
   }
 };
 
@@ -629,6 +674,7 @@ void BrowserImpl::Destroy() {
     return;
   }
   CefRefPtr<BrowserImpl> keep(this);
+  SetWakeLocks(0);
   webkit_web_view_stop_loading(web_view_);
   CefRefPtr<CefLifeSpanHandler> handler =
       client_ ? client_->GetLifeSpanHandler() : nullptr;
@@ -646,6 +692,14 @@ void BrowserImpl::Destroy() {
   }
   auto& map = ViewMap();
   map.erase(web_view_);
+}
+
+void BrowserImpl::SetWakeLocks(int count) {
+  if (count < 0) {
+    count = 0;
+  }
+  HoldScreenSaver(count - wake_locks_);
+  wake_locks_ = count;
 }
 
 void BrowserImpl::LoadMainFrame(const std::string& url) {

@@ -68,6 +68,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void NotifyCreated();
   // Ends the browser: OnBeforeClose, then the web view goes.
   void Destroy();
+  // The number of screen wake locks the current document holds.
+  void SetWakeLocks(int count);
   // Loads |url| in the main frame.
   void LoadMainFrame(const std::string& url);
 
@@ -146,6 +148,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool redirected_ = false;
   std::string checked_uri_;    // last URI given to OnBeforeBrowse
   std::string committed_uri_;  // URI of the current document
+  int wake_locks_ = 0;         // screen wake locks of the current document
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

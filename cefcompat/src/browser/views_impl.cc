@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "src/browser/browser_globals.h"
+#include "src/browser/display_impl.h"
 
 namespace cefcompat {
 
@@ -150,6 +151,7 @@ WindowImpl::WindowImpl(CefRefPtr<CefWindowDelegate> delegate)
   g_signal_connect(window_, "window-state-event", G_CALLBACK(OnStateEvent),
                    this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(OnMapEvent), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged),
                    this);
   if (delegate_) {
@@ -204,6 +206,20 @@ void WindowImpl::OnDestroy(GtkWidget*, gpointer self) {
   }
   window->delegate_ = nullptr;
   window->self_ref_ = nullptr;
+}
+
+gboolean WindowImpl::OnMapEvent(GtkWidget* widget, GdkEvent*, gpointer) {
+  // Without a window manager nobody hands a new window the keyboard focus:
+  // take it when the window maps, as Chromium's X11 windows do when shown
+  // active. GDK then sets the X input focus itself.
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (window && GDK_IS_X11_SCREEN(screen) &&
+      !gdk_x11_screen_supports_net_wm_hint(
+          screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
+    gdk_window_focus(window, GDK_CURRENT_TIME);
+  }
+  return FALSE;
 }
 
 gboolean WindowImpl::OnStateEvent(GtkWidget*,
@@ -570,6 +586,10 @@ CefRect WindowImpl::GetClientAreaBoundsInScreen() {
   gdk_window_get_origin(gtk_widget_get_window(window_), &x, &y);
   CefSize size = GetSize();
   return CefRect(x, y, size.width, size.height);
+}
+
+CefRefPtr<CefDisplay> WindowImpl::GetDisplay() {
+  return closed_ ? nullptr : DisplayForWidget(window_);
 }
 
 CefWindowHandle WindowImpl::GetWindowHandle() {

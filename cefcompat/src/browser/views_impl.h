@@ -173,6 +173,7 @@ class WindowImpl : public ViewBase<CefWindow> {
   void SetWindowAppIcon(CefRefPtr<CefImage> image) override;
   CefRefPtr<CefImage> GetWindowAppIcon() override { return app_icon_; }
   CefRect GetClientAreaBoundsInScreen() override;
+  CefRefPtr<CefDisplay> GetDisplay() override;
   CefWindowHandle GetWindowHandle() override;
   cef_runtime_style_t GetRuntimeStyle() override;
 
@@ -182,6 +183,7 @@ class WindowImpl : public ViewBase<CefWindow> {
  private:
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget* widget, gpointer self);
+  static gboolean OnMapEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnStateEvent(GtkWidget* widget,
                                GdkEventWindowState* event,
                                gpointer self);

@@ -12,6 +12,7 @@ const char kMediaReplyName[] = "cefcompat.media-range-reply";
 const char kFindFrameName[] = "cefcompat.find-frame";
 const char kFrameLoadName[] = "cefcompat.frame-load";
 const char kBodyAckName[] = "cefcompat.body-ack";
+const char kWakeLockName[] = "cefcompat.wake-lock";
 
 namespace {
 

@@ -16,6 +16,7 @@ extern const char kMediaRequestName[];    // a byte range of a scheme URL
 extern const char kMediaReplyName[];      // its bytes
 extern const char kFindFrameName[];       // is there an iframe showing URL?
 extern const char kFrameLoadName[];       // load a URL in a sub-frame
+extern const char kWakeLockName[];        // a screen wake lock taken (b)
 extern const char kBodyAckName[];         // answer once all before is taken
 
 // A list value as an "av" variant (floating reference).

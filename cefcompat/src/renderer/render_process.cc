@@ -10,6 +10,7 @@
 #include "src/renderer/media_source.h"
 #include "src/renderer/render_browser.h"
 #include "src/renderer/v8_impl.h"
+#include "src/renderer/wake_lock_watch.h"
 
 namespace cefcompat {
 
@@ -268,6 +269,10 @@ void RenderProcess::OnWindowObjectCleared(WebKitScriptWorld* world,
   JSCContext* jsc = webkit_frame_get_js_context_for_script_world(frame, world);
   if (!jsc) {
     return;
+  }
+  if (webkit_frame_is_main_frame(frame) &&
+      world == webkit_script_world_get_default()) {
+    WatchWakeLocks(page, jsc);
   }
   CefRefPtr<CefV8Context> context = new V8ContextImpl(jsc, browser, cef_frame);
   g_object_unref(jsc);

@@ -1,0 +1,362 @@
+"""What real apps on an unattended board need: module scripts and other
+types the engine enforces, hash routes and cache-busting queries, many
+requests at once, recovery from a dead web process, no screen blanking while
+fullscreen, and keyboard focus without a window manager."""
+
+import json
+import os
+import resource
+import signal
+import time
+
+from harness import (START_TIMEOUT, ShellTestCase, geometry, page,
+                     raw_property, wait_until)
+
+PACKAGE = {"name": "Apps", "id": "e2e-apps"}
+
+# A WebAssembly module exporting ans() = 42.
+WASM = bytes.fromhex("0061736d01000000" "0105016000017f" "03020100"
+                     "07070103616e730000" "0a06010400412a0b")
+
+
+def send_to_recorder(message_id, params):
+    return ("n6_linux_cef_sendmessage(JSON.stringify({type: "
+            "'extension-message', componentId: 'recorder', messageId: %s, "
+            "params: %s}));" % (json.dumps(message_id), json.dumps(params)))
+
+
+class ModulesAndTypesTest(ShellTestCase):
+    """Types that the engine checks before it runs or applies a file."""
+
+    def test_module_graph_styles_json_modules_and_wasm_load(self):
+        app = self.make_app(PACKAGE, www={
+            "index.html": page(head="<link rel='stylesheet' href='s.css'>"),
+            "s.css": "#text{margin-left:17px}",
+            "main.mjs": "import {twice} from './lib/util.mjs';\n"
+                        "import data from './data.json' with {type: 'json'};\n"
+                        "export const value = twice(data.n);\n",
+            "lib/util.mjs": "import {one} from './one.mjs?v=3';\n"
+                            "export function twice(n) { return 2 * n + one; }\n",
+            "lib/one.mjs": "export const one = 1;\n",
+            "data.json": "{\"n\": 20}",
+            "worker.mjs": "import {one} from './lib/one.mjs';\n"
+                          "postMessage(one + 1);\n",
+            "m.wasm": WASM,
+        })
+        app.start(self.x)
+        app.wait_loaded()
+        self.assertEqual(app.js("return (await import('./main.mjs')).value;"),
+                         41)
+        self.assertEqual(app.js(
+            "const w = new Worker('worker.mjs', {type: 'module'});"
+            "return await new Promise((ok, no) => {"
+            " w.onmessage = (e) => ok(e.data); w.onerror = () => no('error');"
+            "});"), 2)
+        self.assertEqual(app.js(
+            "const {instance} = await WebAssembly.instantiateStreaming("
+            "fetch('m.wasm'));"
+            "return instance.exports.ans();"), 42)
+        self.assertEqual(app.js(
+            "return getComputedStyle(document.getElementById('text'))"
+            ".marginLeft;"), "17px")
+        types = app.js(
+            "const out = {};"
+            "for (const p of ['main.mjs', 'data.json', 's.css', 'm.wasm'])"
+            " out[p] = (await fetch(p)).headers.get('content-type');"
+            "return out;")
+        self.assertEqual(types, {
+            "main.mjs": "application/javascript; charset=utf-8",
+            "data.json": "application/json; charset=utf-8",
+            "s.css": "text/css; charset=utf-8",
+            "m.wasm": "application/wasm"})
+
+
+class RoutesAndQueriesTest(ShellTestCase):
+
+    def test_hash_route_start_page_reload_and_cache_busting_urls(self):
+        app = self.make_app(
+            dict(PACKAGE, main="index.html#/a"),
+            www={"index.html": page(head="<script src='app.js?v=3'></script>"),
+                 "app.js": "window.appVersion = 3;",
+                 "odd?v=1.txt": "literal"})
+        app.start(self.x)
+        loaded = app.wait_loaded()
+        self.assertEqual(loaded["params"][0]["text"],
+                         "app://localhost/index.html#/a")
+        self.assertEqual(app.js("return window.appVersion;"), 3)
+        answers = app.js(
+            "const out = [];"
+            "for (const p of ['app.js?v=4', 'index.html?x=1', 'odd%3Fv=1.txt',"
+            "                 'missing.js?v=1']) {"
+            " const r = await fetch(p);"
+            " out.push([r.status, r.headers.get('content-type'),"
+            "           (await r.text()).slice(0, 80)]);"
+            "}"
+            "return out;")
+        self.assertEqual(answers[0], [200, "application/javascript; "
+                                      "charset=utf-8", "window.appVersion = 3;"])
+        self.assertEqual(answers[1][:2], [200, "text/html; charset=utf-8"])
+        # The missing file's page names what was asked for.
+        self.assertEqual(answers[3][0], 404)
+        self.assertIn("missing.js?v=1", answers[3][2])
+
+        # Reloading on a hash route loads the same page again.
+        app.mark()
+        app.js("location.hash = '#/level/2';"
+               "setTimeout(() => location.reload(), 50); return 1;")
+        loaded = app.wait_loaded()
+        self.assertEqual(loaded["params"][0]["text"],
+                         "app://localhost/index.html#/level/2")
+
+
+FETCH_MANY = """
+const count = %d;
+const answers = await Promise.all(Array.from({length: count}, (_, i) =>
+    fetch('f' + (i %% 50) + '.txt?n=' + i, {cache: 'no-store'})
+        .then(async (r) => r.status + ':' + (await r.text()).length,
+              (e) => 'failed')));
+const tally = {};
+for (const a of answers) tally[a] = (tally[a] || 0) + 1;
+return tally;
+"""
+
+
+class ManyRequestsTest(ShellTestCase):
+
+    def make_many(self):
+        www = {"index.html": page()}
+        for i in range(50):
+            www["f%d.txt" % i] = "x" * 100
+        return self.make_app(PACKAGE, www=www)
+
+    def start_with_file_limit(self, app, soft, hard):
+        # Through a shell that sets the limits and then execs the program,
+        # so the limits are the program's from its first instruction.
+        launcher = os.path.join(app.root, "limited.sh")
+        with open(launcher, "w") as f:
+            f.write("#!/bin/sh\nulimit -S -n %d && ulimit -H -n %d && "
+                    "exec %s \"$@\"\n" % (soft, hard, app.exe))
+        os.chmod(launcher, 0o755)
+        program, app.exe = app.exe, launcher
+        try:
+            app.start(self.x)
+        finally:
+            app.exe = program
+        app.wait_loaded()
+
+    def test_1500_requests_at_once_are_all_answered(self):
+        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+        if hard != resource.RLIM_INFINITY and hard < 4096:
+            self.skipTest("the hard file limit is too low to raise")
+        app = self.make_many()
+        # The usual soft limit; the program raises it to the hard one.
+        self.start_with_file_limit(app, 1024, hard)
+        self.assertEqual(resource.prlimit(app.proc.pid,
+                                          resource.RLIMIT_NOFILE),
+                         (hard, hard))
+        self.assertEqual(app.js(FETCH_MANY % 1500, timeout=120),
+                         {"200:100": 1500})
+        # The extension and the page's commands still work.
+        app.mark()
+        app.js(send_to_recorder("send", ["after", 1, "ok", True]) +
+               "return 1;")
+        app.wait_record(lambda r: r["call"] == "message" and
+                        r["id"] == "host" and "after" in r["params"][0]["text"],
+                        what="the extension's answer")
+
+    def test_requests_beyond_the_limit_get_500_at_once(self):
+        app = self.make_many()
+        app.start(self.x)
+        app.wait_loaded()
+        # Leave the running program only a few spare descriptors, so that
+        # requests run out of them whatever the machine's pace.
+        in_use = len(os.listdir("/proc/%d/fd" % app.proc.pid))
+        resource.prlimit(app.proc.pid, resource.RLIMIT_NOFILE,
+                         (in_use + 40, in_use + 40))
+        tally = app.js(FETCH_MANY % 1500, timeout=120)
+        self.assertEqual(sum(tally.values()), 1500, tally)
+        self.assertEqual(set(tally) - {"200:100", "500:81"}, set(), tally)
+        self.assertIn("500:81", tally)
+        # Afterwards the descriptors are free again: fewer requests at once
+        # than there are spare descriptors all succeed.
+        self.assertEqual(app.js(FETCH_MANY % 20, timeout=60),
+                         {"200:100": 20})
+
+
+class FocusWithoutWindowManagerTest(ShellTestCase):
+    """A kiosk without a window manager: nobody clicks the window."""
+
+    def test_keys_reach_the_page_without_a_click(self):
+        app = self.make_app(PACKAGE, www={"index.html": page(
+            "document.addEventListener('keydown', (e) => tell('key', [e.key]));")})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        # X's input focus is on the window (or one of its children).
+        def focused():
+            out = self.x.run(["xdotool", "getwindowfocus", "-f"]).strip()
+            return out and int(out) == window
+        wait_until(focused, 10, "the window to take the focus")
+        # Typed into whatever has the focus, as a keyboard would.
+        self.x.run(["xdotool", "type", "--delay", "50", "kb"])
+        for key in ("k", "b"):
+            app.wait_record(lambda r: r["call"] == "message" and
+                            r["id"] == "key" and r["params"][0]["text"] == key,
+                            what="the key " + key)
+
+
+def web_processes(pid):
+    """The engine's web-content processes among the children of pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+        if parent == pid and name.startswith("WebKitWebProces"):
+            found.append(int(entry))
+    return found
+
+
+class WebProcessCrashTest(ShellTestCase):
+    """The page's process is killed as an out-of-memory killer would."""
+
+    def kill_web_process(self, app, killed):
+        """SIGKILLs the web process that is not yet in killed."""
+        def fresh():
+            return [p for p in web_processes(app.proc.pid) if p not in killed]
+        victims = wait_until(fresh, START_TIMEOUT, "a new web process")
+        for pid in victims:
+            os.kill(pid, signal.SIGKILL)
+            killed.add(pid)
+
+    def error_lines(self, app):
+        return [l for l in app.stderr().splitlines() if l.startswith("Error: ")]
+
+    def test_killed_twice_the_page_comes_back_in_the_same_window(self):
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        app.js("n6_linux_cef_sendmessage(JSON.stringify({type: "
+               "'set-window-size', windowWidth: 500, windowHeight: 300}));"
+               "return 1;")
+        wait_until(lambda: geometry(self.x, window)[2:] == (500, 300), 10,
+                   "the new size")
+        killed = set()
+        for number in (1, 2):
+            with self.subTest(kill=number):
+                app.mark()
+                self.kill_web_process(app, killed)
+                loaded = app.wait_loaded()
+                self.assertEqual(loaded["params"][0]["text"],
+                                 "app://localhost/index.html")
+                # The handshake and the extension answer the new page.
+                app.js(send_to_recorder("send", ["pong", number]) +
+                       "n6_linux_cef_sendmessage('{\"type\":\"wrapper-init\"}');"
+                       "return 1;")
+                for what in ("pong", "wrapper-init-response"):
+                    app.wait_record(
+                        lambda r: r["call"] == "message" and
+                        r["id"] == "host" and what in r["params"][0]["text"],
+                        what=what)
+                self.assertEqual(app.windows(self.x), [window])
+                self.assertEqual(geometry(self.x, window)[2:], (500, 300))
+                self.assertEqual(len(self.error_lines(app)), number)
+        self.assertTrue(all("loading it again" in l
+                            for l in self.error_lines(app)))
+
+    def test_killed_five_times_fast_an_error_page_shows(self):
+        # Each kill as soon as the page is back; the engine itself can't
+        # take a kill while its process is still being launched.
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        stopped = ("UTF8_STRING", b"The app stopped")
+        killed = set()
+        for number in range(1, 6):
+            app.mark()
+            self.kill_web_process(app, killed)
+            wait_until(lambda: len(self.error_lines(app)) == number, 20,
+                       "the line for death %d" % number)
+            if number < 4:
+                app.wait_loaded()
+            else:
+                wait_until(lambda: raw_property(self.x, window,
+                                                "_NET_WM_NAME") == stopped,
+                           20, "the error page's title")
+                wait_until(lambda: web_processes(app.proc.pid), 20,
+                           "the error page's process")
+        lines = self.error_lines(app)
+        self.assertEqual(["loading it again" in l for l in lines],
+                         [True, True, True, False, False], lines)
+        # No start page after the third death; the window stays.
+        self.assertEqual(
+            [r for r in app.records()[app.log_offset:]
+             if r["call"] == "message" and r["id"] == "loaded"], [])
+        self.assertEqual(app.windows(self.x), [window])
+        self.assertIsNone(app.proc.poll())
+
+
+class ScreenSaverTest(ShellTestCase):
+    """A game played with a gamepad makes no X input: the screen saver must
+    not start while the window is fullscreen."""
+
+    def saver_state(self):
+        return self.x.run([os.environ["E2E_XTOOL"], "saver-state"]).strip()
+
+    def test_fullscreen_keeps_the_saver_off_windowed_does_not(self):
+        app = self.make_app(dict(PACKAGE, window={
+            "width": 640, "height": 360, "start-up-fullscreen": True}),
+            www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        wait_until(lambda: geometry(self.x, window)[2:] == self.x.size, 10,
+                   "fullscreen")
+        # A 2-second timeout, counted from the last input.
+        self.x.run([os.environ["E2E_XTOOL"], "saver", "2"])
+        self.x.run(["xdotool", "mousemove", "5", "5"])
+        states = set()
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            states.add(self.saver_state())
+            time.sleep(0.25)
+        self.assertNotIn("on", states)
+
+        # Windowed again: the saver starts after the timeout.
+        app.js("n6_linux_cef_sendmessage(JSON.stringify({type: "
+               "'set-fullscreen', fullscreen: false})); return 1;")
+        wait_until(lambda: geometry(self.x, window)[2:] != self.x.size, 10,
+                   "the window to leave fullscreen")
+        self.x.run(["xdotool", "mousemove", "6", "6"])
+        wait_until(lambda: self.saver_state() == "on", 15,
+                   "the screen saver to start")
+        self.assertEqual(app.proc.poll(), None)
+
+    def test_a_screen_wake_lock_keeps_the_saver_off_until_released(self):
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        self.assertEqual(app.js(
+            "window.lock = await navigator.wakeLock.request('screen');"
+            "return window.lock.type;"), "screen")
+        self.x.run([os.environ["E2E_XTOOL"], "saver", "2"])
+        self.x.run(["xdotool", "mousemove", "7", "7"])
+        states = set()
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            states.add(self.saver_state())
+            time.sleep(0.25)
+        self.assertNotIn("on", states)
+
+        app.js("await window.lock.release(); return 1;")
+        self.x.run(["xdotool", "mousemove", "8", "8"])
+        wait_until(lambda: self.saver_state() == "on", 15,
+                   "the screen saver to start")

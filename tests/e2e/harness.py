@@ -102,6 +102,32 @@ class XServer:
                 proc.wait()
 
 
+def children_of(pid):
+    """(pid, state, name) of each process whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text[text.rindex(")") + 2:].split()
+        if int(fields[1]) == pid:
+            found.append((int(entry), fields[0], name))
+    return found
+
+
+def descendants_of(pid):
+    result = []
+    for child, state, name in children_of(pid):
+        result.append((child, state, name))
+        result.extend(descendants_of(child))
+    return result
+
+
 def wait_until(predicate, timeout, what):
     deadline = time.time() + timeout
     while True:

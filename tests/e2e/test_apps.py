@@ -9,8 +9,8 @@ import resource
 import signal
 import time
 
-from harness import (START_TIMEOUT, ShellTestCase, geometry, page,
-                     raw_property, wait_until)
+from harness import (START_TIMEOUT, ShellTestCase, descendants_of, geometry,
+                     page, raw_property, wait_until)
 
 PACKAGE = {"name": "Apps", "id": "e2e-apps"}
 
@@ -206,21 +206,10 @@ class FocusWithoutWindowManagerTest(ShellTestCase):
 
 
 def web_processes(pid):
-    """The engine's web-content processes among the children of pid."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        if parent == pid and name.startswith("WebKitWebProces"):
-            found.append(int(entry))
-    return found
+    """The engine's web-content processes started by pid, also those that
+    run inside WebKit's sandbox (bubblewrap stands between them)."""
+    return [child for child, _, name in descendants_of(pid)
+            if name.startswith("WebKitWebProces")]
 
 
 class WebProcessCrashTest(ShellTestCase):

@@ -18,38 +18,13 @@ import threading
 import time
 import unittest
 
-from harness import ShellTestCase, page, wait_until
+from harness import (ShellTestCase, children_of, descendants_of, page,
+                     wait_until)
 
 PACKAGE = {"name": "Security", "id": "e2e-security"}
 NOTIFIED_EXIT_CODE = 24
 PROFILE_IN_USE_EXIT_CODE = 21
 NOBODY = 65534
-
-
-def children_of(pid):
-    """(pid, state, name) of each process whose parent is pid."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                text = f.read()
-        except OSError:
-            continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        fields = text[text.rindex(")") + 2:].split()
-        if int(fields[1]) == pid:
-            found.append((int(entry), fields[0], name))
-    return found
-
-
-def descendants_of(pid):
-    result = []
-    for child, state, name in children_of(pid):
-        result.append((child, state, name))
-        result.extend(descendants_of(child))
-    return result
 
 
 def click_at_top_left(x, window):

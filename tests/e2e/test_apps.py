@@ -300,6 +300,15 @@ class ScreenSaverTest(ShellTestCase):
     def saver_state(self):
         return self.x.run([os.environ["E2E_XTOOL"], "saver-state"]).strip()
 
+    def saver_states_for(self, seconds):
+        """Every state the screen saver showed, sampled for seconds."""
+        states = set()
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            states.add(self.saver_state())
+            time.sleep(0.25)
+        return states
+
     def test_fullscreen_keeps_the_saver_off_windowed_does_not(self):
         app = self.make_app(dict(PACKAGE, window={
             "width": 640, "height": 360, "start-up-fullscreen": True}),
@@ -312,12 +321,7 @@ class ScreenSaverTest(ShellTestCase):
         # A 2-second timeout, counted from the last input.
         self.x.run([os.environ["E2E_XTOOL"], "saver", "2"])
         self.x.run(["xdotool", "mousemove", "5", "5"])
-        states = set()
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            states.add(self.saver_state())
-            time.sleep(0.25)
-        self.assertNotIn("on", states)
+        self.assertNotIn("on", self.saver_states_for(10))
 
         # Windowed again: the saver starts after the timeout.
         app.js("n6_linux_cef_sendmessage(JSON.stringify({type: "
@@ -338,12 +342,7 @@ class ScreenSaverTest(ShellTestCase):
             "return window.lock.type;"), "screen")
         self.x.run([os.environ["E2E_XTOOL"], "saver", "2"])
         self.x.run(["xdotool", "mousemove", "7", "7"])
-        states = set()
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            states.add(self.saver_state())
-            time.sleep(0.25)
-        self.assertNotIn("on", states)
+        self.assertNotIn("on", self.saver_states_for(10))
 
         app.js("await window.lock.release(); return 1;")
         self.x.run(["xdotool", "mousemove", "8", "8"])

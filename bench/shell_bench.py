@@ -351,8 +351,11 @@ class Samples:
 
 class Bench:
 
-    def __init__(self, build, work, display, origin, rounds, log):
+    def __init__(self, build, work, display, origin, rounds, log, only=None,
+                 shell_args=()):
         self.build = build
+        self.only = only  # the step groups to run; None runs all
+        self.shell_args = list(shell_args)
         self.work = work
         self.display = display
         self.origin = origin
@@ -395,7 +398,8 @@ class Bench:
         self.breakdowns["bare"] = p.pss
 
     def shell_startup(self, r, package, big_source, big_url):
-        with self.start([os.path.join(package, "linux-shell")], package) as p:
+        with self.start([os.path.join(package, "linux-shell")]
+                        + self.shell_args, package) as p:
             first, _ = p.wait_line("bench: first")
             load, line = p.wait_line("bench: loaded")
             page_load = float(line.split()[2]) - p.exec_wall * 1000
@@ -428,7 +432,8 @@ class Bench:
         self.note("round %d bare: 1000 round trips %.1f ms" % (r, ms))
 
     def shell_throughput(self, r, package, label, cases):
-        with self.start([os.path.join(package, "linux-shell")], package) as p:
+        with self.start([os.path.join(package, "linux-shell")]
+                        + self.shell_args, package) as p:
             p.wait_line("bench: loaded")
             p.command("run %d %s %s" % (r, self.origin, ",".join(cases)))
             while True:
@@ -452,17 +457,19 @@ class Bench:
                                         " (warm-up)" if r == 0 else ""),
                   flush=True)
             steps = [
-                lambda: self.bare_startup(r),
-                lambda: self.shell_startup(r, start_pkg, "app",
-                                           "app://localhost/big.bin"),
-                lambda: self.shell_startup(r, start_pkg, "nginx",
-                                           self.origin + "/big.bin"),
-                lambda: self.bare_roundtrips(r),
-                lambda: self.shell_throughput(
-                    r, www_pkg, "www", ["roundtrip1000"] + THROUGHPUT_CASES),
-                lambda: self.shell_throughput(r, dat_pkg, "dat",
-                                              THROUGHPUT_CASES),
+                ("startup", lambda: self.bare_startup(r)),
+                ("startup", lambda: self.shell_startup(
+                    r, start_pkg, "app", "app://localhost/big.bin")),
+                ("startup", lambda: self.shell_startup(
+                    r, start_pkg, "nginx", self.origin + "/big.bin")),
+                ("roundtrips", lambda: self.bare_roundtrips(r)),
+                ("throughput", lambda: self.shell_throughput(
+                    r, www_pkg, "www", ["roundtrip1000"] + THROUGHPUT_CASES)),
+                ("throughput", lambda: self.shell_throughput(
+                    r, dat_pkg, "dat", THROUGHPUT_CASES)),
             ]
+            steps = [step for group, step in steps
+                     if self.only is None or group in self.only]
             # Interleaved: each round starts one step later.
             shift = r % len(steps)
             for step in steps[shift:] + steps[:shift]:
@@ -579,7 +586,8 @@ def fmt(value, unit):
     return "%.1f ms" % value if value < 100 else "%.0f ms" % value
 
 
-def report(samples, breakdowns, sizes_list, machine_info, rounds):
+def report(samples, breakdowns, sizes_list, machine_info, rounds,
+           shell_args=()):
     s = samples
     print()
     for name, value in machine_info:
@@ -588,6 +596,8 @@ def report(samples, breakdowns, sizes_list, machine_info, rounds):
                                     + os.getloadavg()))
     print("%-22s %d measured (after one warm-up), interleaved"
           % ("rounds:", rounds))
+    if shell_args:
+        print("%-22s %s" % ("linux-shell arguments:", " ".join(shell_args)))
     print()
     rows = []
 
@@ -665,7 +675,19 @@ def main():
                         help="measured rounds after the warm-up (default 5)")
     parser.add_argument("--keep", action="store_true",
                         help="keep the work folder (logs, packages)")
+    parser.add_argument("--only", metavar="GROUPS",
+                        help="run only these step groups, comma-separated: "
+                             "startup (start-up and memory), roundtrips "
+                             "(the bare side; the shell's side runs with "
+                             "throughput), throughput")
+    parser.add_argument("--shell-arg", action="append", default=[],
+                        metavar="ARG",
+                        help="pass ARG to every linux-shell run (repeat for "
+                             "more); for experiments, e.g. --no-sandbox")
     args = parser.parse_args()
+    only = set(args.only.split(",")) if args.only else None
+    if only and not only <= {"startup", "roundtrips", "throughput"}:
+        parser.error("--only takes startup, roundtrips, throughput")
     rounds = 1 if args.quick else args.rounds
 
     # Ctrl-C and kill end the same way as a failure: through the finallys.
@@ -711,10 +733,12 @@ def main():
             x = XServer(size="1280x800")
             stack.callback(x.stop)
             with open(os.path.join(work, "runs.log"), "w") as log:
-                bench = Bench(build, work, x.display, origin, rounds, log)
+                bench = Bench(build, work, x.display, origin, rounds, log,
+                              only, args.shell_arg)
                 bench.run(start_pkg, www_pkg, dat_pkg)
             size_list = sizes(stage, build, work)
-        report(bench.samples, bench.breakdowns, size_list, info, rounds)
+        report(bench.samples, bench.breakdowns, size_list, info, rounds,
+               args.shell_arg)
     except KeyboardInterrupt:
         print("shell_bench: interrupted; everything it started is stopped",
               file=sys.stderr)

@@ -11,6 +11,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -380,6 +381,39 @@ static gboolean cef_compat_plugin_init(GstPlugin* plugin) {
 
 namespace cefcompat {
 
+namespace {
+
+std::atomic<bool> g_registered{false};
+std::mutex g_register_mutex;
+thread_local bool t_registering = false;
+
+// GLib calls this after any class gets an interface vtable. GStreamer is
+// left for WebKit to start (with its own options) when a page first needs
+// media; the first such call after that registers the source. Every element
+// class a pipeline is made of has interfaces (playbin's class is made before
+// it looks a URI up), so the source is there before any app:// lookup.
+// Any thread may make a class: the mutex lets one register while others
+// wait, and the thread-local flag keeps the registration's own classes out.
+void OnInterfaceInit(gpointer, gpointer) {
+  if (g_registered.load(std::memory_order_acquire) || t_registering ||
+      !gst_is_initialized()) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_register_mutex);
+  if (g_registered.load(std::memory_order_relaxed)) {
+    return;
+  }
+  t_registering = true;
+  gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "cefcompat",
+                             "Custom scheme source", cef_compat_plugin_init,
+                             "1.0", "LGPL", "cefcompat", "cefcompat",
+                             "cefcompat");
+  t_registering = false;
+  g_registered.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
 void RegisterMediaSource(WebKitWebExtension* extension,
                          const std::vector<std::string>& schemes) {
   if (schemes.empty() || g_extension) {
@@ -391,18 +425,10 @@ void RegisterMediaSource(WebKitWebExtension* extension,
   for (size_t i = 0; i < schemes.size(); ++i) {
     g_protocols[i] = g_strdup(schemes[i].c_str());
   }
-  GError* error = nullptr;
-  if (!gst_init_check(nullptr, nullptr, &error)) {
-    LOG(WARNING) << "GStreamer unavailable; media from custom schemes won't "
-                    "play: "
-                 << (error ? error->message : "");
-    g_clear_error(&error);
-    return;
-  }
-  gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "cefcompat",
-                             "Custom scheme source", cef_compat_plugin_init,
-                             "1.0", "LGPL", "cefcompat", "cefcompat",
-                             "cefcompat");
+  // Starting GStreamer here would cost every page its start-up time and
+  // plugin registry, media or not.
+  g_type_add_interface_check(nullptr, OnInterfaceInit);
+  OnInterfaceInit(nullptr, nullptr);
 }
 
 }  // namespace cefcompat

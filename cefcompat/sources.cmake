@@ -24,6 +24,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/screen_saver_hold.cc
   src/browser/v8_browser_side.cc
   src/browser/window_impl.cc
+  src/browser/x_window.cc
 )
 set(CEFCOMPAT_RENDERER_SOURCES
   src/renderer/media_source.cc

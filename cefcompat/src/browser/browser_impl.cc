@@ -2,8 +2,6 @@
 
 #include "src/browser/browser_impl.h"
 
-#include <gdk/gdkx.h>
-
 #include <map>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "include/views/cef_window.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/screen_saver_hold.h"
+#include "src/browser/x_window.h"
 
 namespace cefcompat {
 
@@ -323,12 +322,7 @@ CefWindowHandle BrowserImpl::GetWindowHandle() {
   if (!toplevel || !gtk_widget_is_toplevel(toplevel)) {
     return 0;
   }
-  gtk_widget_realize(toplevel);
-  GdkWindow* window = gtk_widget_get_window(toplevel);
-  if (!window || !GDK_IS_X11_WINDOW(window)) {
-    return 0;
-  }
-  return gdk_x11_window_get_xid(window);
+  return XWindowOf(toplevel);
 }
 
 CefWindowHandle BrowserImpl::GetOpenerWindowHandle() {

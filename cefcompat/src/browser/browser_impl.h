@@ -34,7 +34,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   };
 
   // Popup bookkeeping between WebKit's decide-policy and create signals;
-  // kept by popups.cc.
+  // kept by popups.cc; browser_creation.cc takes |client| for the popup.
   struct PopupState {
     bool approved = false;        // OnBeforePopup agreed already
     CefRefPtr<CefClient> client;  // the client OnBeforePopup chose

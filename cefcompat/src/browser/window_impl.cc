@@ -10,6 +10,7 @@
 #include "src/browser/browser_view_impl.h"
 #include "src/browser/display_impl.h"
 #include "src/browser/image_impl.h"
+#include "src/browser/x_window.h"
 
 namespace cefcompat {
 
@@ -483,15 +484,7 @@ CefRefPtr<CefDisplay> WindowImpl::GetDisplay() {
 }
 
 CefWindowHandle WindowImpl::GetWindowHandle() {
-  if (closed_) {
-    return 0;
-  }
-  gtk_widget_realize(window_);
-  GdkWindow* window = gtk_widget_get_window(window_);
-  if (!window || !GDK_IS_X11_WINDOW(window)) {
-    return 0;
-  }
-  return gdk_x11_window_get_xid(window);
+  return closed_ ? 0 : XWindowOf(window_);
 }
 
 cef_runtime_style_t WindowImpl::GetRuntimeStyle() {

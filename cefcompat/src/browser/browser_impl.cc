@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include "include/cef_image.h"
 #include "include/cef_request_context.h"
 #include "include/views/cef_window.h"
 #include "src/browser/browser_globals.h"
@@ -16,6 +15,9 @@ namespace cefcompat {
 
 namespace {
 
+// Open browsers by their web view, for WebKit callbacks that know only the
+// view. Not owned: a browser enters when made and leaves when it closes or
+// goes. UI thread.
 std::map<WebKitWebView*, BrowserImpl*>& ViewMap() {
   static std::map<WebKitWebView*, BrowserImpl*> map;
   return map;

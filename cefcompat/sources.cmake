@@ -1,15 +1,21 @@
 # Source lists of the two process sides.
 set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/body_flow.cc
+  src/browser/browser_creation.cc
   src/browser/browser_impl.cc
   src/browser/browser_main.cc
+  src/browser/browser_view_impl.cc
   src/browser/display_impl.cc
   src/browser/downloads.cc
   src/browser/execute_process.cc
+  src/browser/frame_impl.cc
   src/browser/image_impl.cc
   src/browser/inspector_front.cc
   src/browser/load_error.cc
+  src/browser/navigation_signals.cc
+  src/browser/page_messages.cc
   src/browser/permission_bridge.cc
+  src/browser/popups.cc
   src/browser/process_singleton.cc
   src/browser/request_impl.cc
   src/browser/resource_job.cc
@@ -17,7 +23,8 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/scheme_host.cc
   src/browser/screen_saver_hold.cc
   src/browser/v8_browser_side.cc
-  src/browser/views_impl.cc
+  src/browser/window_impl.cc
+  src/browser/x_window.cc
 )
 set(CEFCOMPAT_RENDERER_SOURCES
   src/renderer/media_source.cc

@@ -32,6 +32,8 @@ void Print(const std::string& line) {
 }
 
 CefRefPtr<CefWindow> g_window;
+// The last browser that closed, kept past its view and window.
+CefRefPtr<CefBrowser> g_closed_browser;
 std::string g_media_dir;  // --media-dir: files served under media/
 std::string g_files_dir;  // --files-dir: files served under files/, read
                           // piece by piece as the program does
@@ -352,6 +354,7 @@ class TestClient : public CefClient,
 
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
     Print(browser->IsPopup() ? "before close popup" : "before close");
+    g_closed_browser = browser;
     for (auto it = browsers_.begin(); it != browsers_.end(); ++it) {
       if ((*it)->IsSame(browser)) {
         browsers_.erase(it);
@@ -517,6 +520,12 @@ int main(int argc, char* argv[]) {
   CefRunMessageLoop();
   Print("loop ended");
   g_window = nullptr;
+  if (g_closed_browser) {
+    // Its window and browser view are gone: no view is handed out for it.
+    Print(CefBrowserView::GetForBrowser(g_closed_browser) ? "closed view kept"
+                                                          : "closed view gone");
+    g_closed_browser = nullptr;
+  }
   CefShutdown();
   return 0;
 }

@@ -186,6 +186,7 @@ def case_close(program, display):
         app.wait_line("before close")
         app.wait_line("window destroyed")
         app.wait_line("loop ended")
+        app.wait_line("closed view gone")
         check(app.proc.wait(timeout=20) == 0, "exit code")
         order = [l for l in app.seen if l in
                  ("before close", "window destroyed", "loop ended")]

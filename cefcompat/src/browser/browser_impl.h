@@ -1,55 +1,47 @@
 // CefBrowser and CefBrowserHost of the browser process: one WebKitWebView.
+// The web view's signals are handled by the files of their roles
+// (navigation_signals, popups, page_messages, permission_bridge), which
+// browser_creation connects; they work through the small interface below.
 // Everything here runs on the UI thread.
 #ifndef CEFCOMPAT_SRC_BROWSER_BROWSER_IMPL_H_
 #define CEFCOMPAT_SRC_BROWSER_BROWSER_IMPL_H_
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/views/cef_browser_view.h"
+#include "include/views/cef_browser_view_delegate.h"
+#include "src/browser/frame_impl.h"
 
 namespace cefcompat {
 
-class BrowserImpl;
-class BrowserViewImpl;
-
-class FrameImpl : public CefFrame {
- public:
-  FrameImpl(BrowserImpl* browser, bool is_main, const std::string& id);
-
-  void Detach() { browser_ = nullptr; }
-
-  // CefFrame methods:
-  bool IsValid() override;
-  void LoadURL(const CefString& url) override;
-  void ExecuteJavaScript(const CefString& code,
-                         const CefString& script_url,
-                         int start_line) override;
-  bool IsMain() override;
-  bool IsFocused() override;
-  CefString GetName() override;
-  CefString GetIdentifier() override;
-  CefRefPtr<CefFrame> GetParent() override;
-  CefString GetURL() override;
-  CefRefPtr<CefBrowser> GetBrowser() override;
-  CefRefPtr<CefV8Context> GetV8Context() override;
-  void SendProcessMessage(CefProcessId target_process,
-                          CefRefPtr<CefProcessMessage> message) override;
-
- private:
-  BrowserImpl* browser_;  // owns this frame; cleared when the browser closes
-  const bool is_main_;
-  const std::string id_;
-
-  IMPLEMENT_REFCOUNTING(FrameImpl);
-};
-
 class BrowserImpl : public CefBrowser, public CefBrowserHost {
  public:
-  // Makes the web view; |related| is the opener's view for popups.
+  // Main-frame navigation state behind OnBeforeBrowse; kept by
+  // navigation_signals.cc, except |user_gesture|, which the navigation
+  // policy in popups.cc records for the navigation under way.
+  struct NavigationState {
+    bool provisional = false;  // a main-frame load is starting
+    bool redirected = false;
+    std::string checked_uri;    // last URI given to OnBeforeBrowse
+    std::string committed_uri;  // URI of the current document
+    bool user_gesture = false;  // the navigation came from a user gesture
+  };
+
+  // Popup bookkeeping between WebKit's decide-policy and create signals;
+  // kept by popups.cc; browser_creation.cc takes |client| for the popup.
+  struct PopupState {
+    bool approved = false;        // OnBeforePopup agreed already
+    CefRefPtr<CefClient> client;  // the client OnBeforePopup chose
+  };
+
+  // Makes the web view; |related| is the opener's view for popups. Only
+  // browser_creation.cc makes browsers.
   BrowserImpl(CefRefPtr<CefClient> client,
               WebKitWebView* related,
               bool is_popup,
@@ -60,15 +52,31 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
 
   WebKitWebView* web_view() const { return web_view_; }
   CefRefPtr<CefClient> client() const { return client_; }
-  BrowserViewImpl* browser_view() const { return browser_view_; }
-  void set_browser_view(BrowserViewImpl* view) { browser_view_ = view; }
   bool closed() const { return closed_; }
+  CefRefPtr<FrameImpl> main_frame() const { return main_frame_; }
+  // The frame object of an iframe the web process named |id|; made once.
+  CefRefPtr<FrameImpl> SubFrame(const std::string& id);
+  NavigationState& navigation() { return navigation_; }
+  PopupState& popup_state() { return popup_state_; }
+  void set_opener_id(int id) { opener_id_ = id; }
+
+  // The browser view that shows this browser, and that view's delegate;
+  // null before the view is made and after it is gone.
+  CefRefPtr<CefBrowserView> browser_view() const { return browser_view_; }
+  CefRefPtr<CefBrowserViewDelegate> view_delegate() const {
+    return view_delegate_;
+  }
+  // The hook of the view: it attaches itself when made and detaches in its
+  // destructor, so the browser never keeps a pointer to a view that is gone.
+  void AttachView(CefBrowserView* view, CefBrowserViewDelegate* delegate);
+  void DetachView(CefBrowserView* view);
 
   // Tells the client that the browser exists (OnAfterCreated).
   void NotifyCreated();
   // Ends the browser: OnBeforeClose, then the web view goes.
   void Destroy();
   // The number of screen wake locks the current document holds.
+  int wake_locks() const { return wake_locks_; }
   void SetWakeLocks(int count);
   // Loads |url| in the main frame.
   void LoadMainFrame(const std::string& url);
@@ -118,15 +126,18 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   cef_runtime_style_t GetRuntimeStyle() override;
 
  private:
-  friend class BrowserSignals;
-
+  static void OnTitle(WebKitWebView* view, GParamSpec*, BrowserImpl* browser);
+  static void OnClose(WebKitWebView* view, BrowserImpl* browser);
   // The close signal of the view: the page agreed to close.
   void OnPageClosed();
-  CefRefPtr<FrameImpl> SubFrame(const std::string& id);
 
   WebKitWebView* web_view_;  // strong reference (sunk)
   CefRefPtr<CefClient> client_;
-  BrowserViewImpl* browser_view_ = nullptr;  // not owned
+  // Set and cleared by the view through AttachView/DetachView. Not owned:
+  // the view holds this browser and its delegate, and detaches before it
+  // goes. UI thread.
+  CefBrowserView* browser_view_ = nullptr;
+  CefBrowserViewDelegate* view_delegate_ = nullptr;
   CefRefPtr<FrameImpl> main_frame_;
   std::map<std::string, CefRefPtr<FrameImpl>> sub_frames_;
   const bool is_popup_;
@@ -138,17 +149,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool close_allowed_ = false;
   bool closed_ = false;
 
-  // Popup bookkeeping between decide-policy and create.
-  bool popup_approved_ = false;
-  CefRefPtr<CefClient> popup_client_;
-  bool last_user_gesture_ = false;
-
-  // Main-frame navigation state for OnBeforeBrowse.
-  bool provisional_ = false;  // a main-frame load is starting
-  bool redirected_ = false;
-  std::string checked_uri_;    // last URI given to OnBeforeBrowse
-  std::string committed_uri_;  // URI of the current document
-  int wake_locks_ = 0;         // screen wake locks of the current document
+  NavigationState navigation_;
+  PopupState popup_state_;
+  int wake_locks_ = 0;  // screen wake locks of the current document
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

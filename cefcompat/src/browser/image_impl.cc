@@ -1,10 +1,8 @@
 // CefImage over GdkPixbuf: one decoded bitmap per scale factor.
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include "src/browser/image_impl.h"
 
 #include <map>
-
-#include "include/cef_image.h"
 
 namespace cefcompat {
 

@@ -116,10 +116,9 @@ uint32_t PromptTypeFor(WebKitPermissionRequest* request) {
   return CEF_PERMISSION_TYPE_NONE;
 }
 
-}  // namespace
-
-gboolean HandlePermissionRequest(BrowserImpl* browser,
-                                 WebKitPermissionRequest* request) {
+gboolean OnPermission(WebKitWebView* view,
+                      WebKitPermissionRequest* request,
+                      BrowserImpl* browser) {
   CefRefPtr<CefClient> client = browser->client();
   CefRefPtr<CefPermissionHandler> handler =
       client ? client->GetPermissionHandler() : nullptr;
@@ -159,6 +158,29 @@ gboolean HandlePermissionRequest(BrowserImpl* browser,
     callback->Continue(CEF_PERMISSION_RESULT_DENY);
   }
   return TRUE;
+}
+
+// Chromium grants the screen wake lock without asking; WebKit asks here
+// first and refuses the lock unless it is granted.
+gboolean OnQueryPermission(WebKitWebView* view,
+                           WebKitPermissionStateQuery* query,
+                           BrowserImpl* browser) {
+  if (g_strcmp0(webkit_permission_state_query_get_name(query),
+                "screen-wake-lock") != 0) {
+    return FALSE;
+  }
+  webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_GRANTED);
+  return TRUE;
+}
+
+}  // namespace
+
+void ConnectPermissionSignals(BrowserImpl* browser) {
+  WebKitWebView* view = browser->web_view();
+  g_signal_connect(view, "permission-request", G_CALLBACK(OnPermission),
+                   browser);
+  g_signal_connect(view, "query-permission-state",
+                   G_CALLBACK(OnQueryPermission), browser);
 }
 
 }  // namespace cefcompat

@@ -1,16 +1,15 @@
-// WebKit permission requests answered through CefPermissionHandler.
+// WebKit permission requests answered through CefPermissionHandler. UI
+// thread only.
 #ifndef CEFCOMPAT_SRC_BROWSER_PERMISSION_BRIDGE_H_
 #define CEFCOMPAT_SRC_BROWSER_PERMISSION_BRIDGE_H_
-
-#include <webkit2/webkit2.h>
 
 namespace cefcompat {
 
 class BrowserImpl;
 
-// Returns TRUE: every request gets an answer (denied when unhandled).
-gboolean HandlePermissionRequest(BrowserImpl* browser,
-                                 WebKitPermissionRequest* request);
+// Connects the permission signals of |browser|'s web view, with |browser|
+// as data: every request gets an answer (denied when unhandled).
+void ConnectPermissionSignals(BrowserImpl* browser);
 
 }  // namespace cefcompat
 

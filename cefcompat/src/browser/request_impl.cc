@@ -1,4 +1,4 @@
-// Request and response value objects.
+// Request and response value objects, and the request context.
 
 #include "src/browser/request_impl.h"
 
@@ -247,6 +247,18 @@ void ResponseImpl::SetURL(const CefString& url) {
   url_ = url.ToString();
 }
 
+bool RequestContextImpl::IsSame(CefRefPtr<CefRequestContext> other) {
+  return other.get() == this;
+}
+
+bool RequestContextImpl::IsGlobal() {
+  return true;
+}
+
+CefString RequestContextImpl::GetCachePath() {
+  return CefString();
+}
+
 }  // namespace cefcompat
 
 // static
@@ -262,4 +274,11 @@ CefRefPtr<CefResponse> CefResponse::Create() {
 // static
 CefRefPtr<CefPostData> CefPostData::Create() {
   return nullptr;
+}
+
+// static
+CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext() {
+  static CefRefPtr<CefRequestContext> context =
+      new cefcompat::RequestContextImpl();
+  return context;
 }

@@ -1,4 +1,5 @@
-// CefRequest and CefResponse as plain value objects.
+// CefRequest and CefResponse as plain value objects, and the request
+// context they belong to.
 #ifndef CEFCOMPAT_SRC_BROWSER_REQUEST_IMPL_H_
 #define CEFCOMPAT_SRC_BROWSER_REQUEST_IMPL_H_
 
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "include/cef_request.h"
+#include "include/cef_request_context.h"
 #include "include/cef_response.h"
 
 namespace cefcompat {
@@ -105,6 +107,19 @@ class ResponseImpl : public CefResponse {
   std::string url_;
 
   IMPLEMENT_REFCOUNTING(ResponseImpl);
+};
+
+// The one request context: every browser shares the web context's network
+// and storage.
+class RequestContextImpl : public CefRequestContext {
+ public:
+  // CefRequestContext methods:
+  bool IsSame(CefRefPtr<CefRequestContext> other) override;
+  bool IsGlobal() override;
+  CefString GetCachePath() override;
+
+ private:
+  IMPLEMENT_REFCOUNTING(RequestContextImpl);
 };
 
 }  // namespace cefcompat

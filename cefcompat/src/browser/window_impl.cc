@@ -1,43 +1,20 @@
-// Windows and browser views over GTK.
+// Windows over GTK: a GtkWindow that holds one browser view's web view.
 
-#include "src/browser/views_impl.h"
+#include "src/browser/window_impl.h"
 
 #include <gdk/gdkx.h>
 
 #include <algorithm>
 
 #include "src/browser/browser_globals.h"
+#include "src/browser/browser_view_impl.h"
 #include "src/browser/display_impl.h"
+#include "src/browser/image_impl.h"
+#include "src/browser/x_window.h"
 
 namespace cefcompat {
 
 namespace {
-
-// The default delegate for popup windows that nobody else made.
-class PopupWindowDelegate : public CefWindowDelegate {
- public:
-  explicit PopupWindowDelegate(CefRefPtr<CefBrowserView> view) : view_(view) {}
-
-  void OnWindowCreated(CefRefPtr<CefWindow> window) override {
-    window->AddChildView(view_);
-    window->Show();
-    view_->RequestFocus();
-  }
-  void OnWindowDestroyed(CefRefPtr<CefWindow> window) override {
-    view_ = nullptr;
-  }
-  bool CanClose(CefRefPtr<CefWindow> window) override {
-    CefRefPtr<CefBrowser> browser = view_ ? view_->GetBrowser() : nullptr;
-    return !browser || browser->GetHost()->TryCloseBrowser();
-  }
-  CefSize GetPreferredSize(CefRefPtr<CefView> view) override {
-    return CefSize(800, 600);
-  }
-
- private:
-  CefRefPtr<CefBrowserView> view_;
-  IMPLEMENT_REFCOUNTING(PopupWindowDelegate);
-};
 
 GdkRectangle MonitorArea(GtkWidget* window) {
   GdkDisplay* display = gtk_widget_get_display(window);
@@ -56,92 +33,6 @@ GdkRectangle MonitorArea(GtkWidget* window) {
 }
 
 }  // namespace
-
-GdkPixbuf* ImageToPixbuf(CefRefPtr<CefImage> image);
-
-BrowserViewImpl::BrowserViewImpl(CefRefPtr<BrowserImpl> browser,
-                                 CefRefPtr<CefBrowserViewDelegate> delegate)
-    : browser_(browser),
-      widget_(GTK_WIDGET(g_object_ref(browser->web_view()))),
-      delegate_(delegate) {
-  browser_->set_browser_view(this);
-}
-
-void BrowserViewImpl::OnBrowserDestroyed() {
-  CefRefPtr<BrowserViewImpl> keep(this);
-  CefRefPtr<BrowserImpl> browser = browser_;
-  if (delegate_ && browser) {
-    delegate_->OnBrowserDestroyed(this, browser);
-  }
-}
-
-CefRefPtr<CefWindow> BrowserViewImpl::GetWindow() {
-  if (!window_ || window_->IsClosed()) {
-    return nullptr;
-  }
-  return window_;
-}
-
-void BrowserViewImpl::SetBounds(const CefRect& bounds) {
-  gtk_widget_set_size_request(widget_, bounds.width, bounds.height);
-}
-
-CefRect BrowserViewImpl::GetBounds() {
-  GtkAllocation a;
-  gtk_widget_get_allocation(widget_, &a);
-  return CefRect(a.x, a.y, a.width, a.height);
-}
-
-CefRect BrowserViewImpl::GetBoundsInScreen() {
-  CefRect bounds = GetBounds();
-  if (window_) {
-    CefRect client = window_->GetClientAreaBoundsInScreen();
-    bounds.x += client.x;
-    bounds.y += client.y;
-  }
-  return bounds;
-}
-
-void BrowserViewImpl::SetSize(const CefSize& size) {
-  gtk_widget_set_size_request(widget_, size.width, size.height);
-}
-
-CefSize BrowserViewImpl::GetSize() {
-  CefRect b = GetBounds();
-  return CefSize(b.width, b.height);
-}
-
-void BrowserViewImpl::SetPosition(const CefPoint& position) {}
-
-CefPoint BrowserViewImpl::GetPosition() {
-  CefRect b = GetBounds();
-  return CefPoint(b.x, b.y);
-}
-
-CefSize BrowserViewImpl::GetPreferredSize() {
-  if (delegate_) {
-    CefSize size = delegate_->GetPreferredSize(this);
-    if (!size.IsEmpty()) {
-      return size;
-    }
-  }
-  return CefSize(800, 600);
-}
-
-CefRefPtr<CefBrowser> BrowserViewImpl::GetBrowser() {
-  if (!browser_ || browser_->closed()) {
-    return nullptr;
-  }
-  return browser_;
-}
-
-cef_runtime_style_t BrowserViewImpl::GetRuntimeStyle() {
-  return browser_ ? browser_->GetRuntimeStyle() : CEF_RUNTIME_STYLE_ALLOY;
-}
-
-GtkWidget* BrowserViewImpl::widget() {
-  return widget_;
-}
 
 WindowImpl::WindowImpl(CefRefPtr<CefWindowDelegate> delegate)
     : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), delegate_(delegate) {
@@ -593,26 +484,13 @@ CefRefPtr<CefDisplay> WindowImpl::GetDisplay() {
 }
 
 CefWindowHandle WindowImpl::GetWindowHandle() {
-  if (closed_) {
-    return 0;
-  }
-  gtk_widget_realize(window_);
-  GdkWindow* window = gtk_widget_get_window(window_);
-  if (!window || !GDK_IS_X11_WINDOW(window)) {
-    return 0;
-  }
-  return gdk_x11_window_get_xid(window);
+  return closed_ ? 0 : XWindowOf(window_);
 }
 
 cef_runtime_style_t WindowImpl::GetRuntimeStyle() {
   cef_runtime_style_t style = delegate_ ? delegate_->GetWindowRuntimeStyle()
                                         : CEF_RUNTIME_STYLE_DEFAULT;
   return style == CEF_RUNTIME_STYLE_DEFAULT ? CEF_RUNTIME_STYLE_ALLOY : style;
-}
-
-CefRefPtr<CefWindow> CreateDefaultPopupWindow(
-    CefRefPtr<BrowserViewImpl> popup_view) {
-  return CefWindow::CreateTopLevelWindow(new PopupWindowDelegate(popup_view));
 }
 
 }  // namespace cefcompat
@@ -628,47 +506,4 @@ CefRefPtr<CefWindow> CefWindow::CreateTopLevelWindow(
     delegate->OnWindowCreated(window);
   }
   return window;
-}
-
-// static
-CefRefPtr<CefBrowserView> CefBrowserView::CreateBrowserView(
-    CefRefPtr<CefClient> client,
-    const CefString& url,
-    const CefBrowserSettings& settings,
-    CefRefPtr<CefDictionaryValue> extra_info,
-    CefRefPtr<CefRequestContext> request_context,
-    CefRefPtr<CefBrowserViewDelegate> delegate) {
-  if (!cefcompat::Globals().initialized) {
-    return nullptr;
-  }
-  cef_runtime_style_t style =
-      delegate ? delegate->GetBrowserRuntimeStyle() : CEF_RUNTIME_STYLE_DEFAULT;
-  if (style == CEF_RUNTIME_STYLE_DEFAULT) {
-    style = CEF_RUNTIME_STYLE_CHROME;
-  }
-  CefRefPtr<cefcompat::BrowserImpl> browser =
-      new cefcompat::BrowserImpl(client, nullptr, false, style);
-  CefRefPtr<cefcompat::BrowserViewImpl> view =
-      new cefcompat::BrowserViewImpl(browser, delegate);
-  if (delegate) {
-    delegate->OnBrowserCreated(view, browser);
-  }
-  browser->NotifyCreated();
-  std::string target = url;
-  if (!target.empty()) {
-    browser->LoadMainFrame(target);
-  }
-  return view;
-}
-
-// static
-CefRefPtr<CefBrowserView> CefBrowserView::GetForBrowser(
-    CefRefPtr<CefBrowser> browser) {
-  if (!browser) {
-    return nullptr;
-  }
-  CefRefPtr<CefBrowserHost> host = browser->GetHost();
-  cefcompat::BrowserImpl* impl =
-      static_cast<cefcompat::BrowserImpl*>(host.get());
-  return impl ? impl->browser_view() : nullptr;
 }

@@ -272,7 +272,7 @@ void RenderProcess::OnWindowObjectCleared(WebKitScriptWorld* world,
   }
   if (webkit_frame_is_main_frame(frame) &&
       world == webkit_script_world_get_default()) {
-    WatchWakeLocks(page, jsc);
+    WatchWakeLocks(process->extension_, page, jsc);
   }
   CefRefPtr<CefV8Context> context = new V8ContextImpl(jsc, browser, cef_frame);
   g_object_unref(jsc);

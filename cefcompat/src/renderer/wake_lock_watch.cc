@@ -1,11 +1,14 @@
 #include "src/renderer/wake_lock_watch.h"
 
 #include "src/common/value_codec.h"
-#include "src/renderer/render_process.h"
 
 namespace cefcompat {
 
 namespace {
+
+// The web process's extension; set on the main thread before any page
+// script runs, never cleared (the extension lives as long as the process).
+WebKitWebExtension* g_extension = nullptr;
 
 // Wraps WakeLock.prototype.request so that each screen lock it grants is
 // reported once when taken and once when released (by the page, or by the
@@ -32,11 +35,10 @@ const char kWrapper[] = R"JS(
 )JS";
 
 void Notify(gboolean held, gpointer page_id) {
-  RenderProcess* process = RenderProcess::Get();
-  WebKitWebPage* page =
-      process ? webkit_web_extension_get_page(process->extension(),
-                                              GPOINTER_TO_SIZE(page_id))
-              : nullptr;
+  WebKitWebPage* page = g_extension
+                            ? webkit_web_extension_get_page(
+                                  g_extension, GPOINTER_TO_SIZE(page_id))
+                            : nullptr;
   if (!page) {
     return;
   }
@@ -47,7 +49,10 @@ void Notify(gboolean held, gpointer page_id) {
 
 }  // namespace
 
-void WatchWakeLocks(WebKitWebPage* page, JSCContext* context) {
+void WatchWakeLocks(WebKitWebExtension* extension,
+                    WebKitWebPage* page,
+                    JSCContext* context) {
+  g_extension = extension;
   JSCValue* wrapper = jsc_context_evaluate(context, kWrapper, -1);
   if (wrapper && jsc_value_is_function(wrapper)) {
     JSCValue* notify =

@@ -6,11 +6,14 @@
 
 namespace cefcompat {
 
-// Watches the screen wake locks of |frame|'s new window object (a main
-// frame's), reporting each taken and each released one to the view.
+// Watches the screen wake locks of |page|'s new main-frame window object
+// (|context|), reporting each taken and each released one to the view
+// through |extension|.
 // WebKit keeps the screen on only through the desktop's D-Bus services;
 // the browser process does it for X displays without them.
-void WatchWakeLocks(WebKitWebPage* page, JSCContext* context);
+void WatchWakeLocks(WebKitWebExtension* extension,
+                    WebKitWebPage* page,
+                    JSCContext* context);
 
 }  // namespace cefcompat
 

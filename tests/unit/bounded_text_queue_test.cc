@@ -1,3 +1,4 @@
+// The bound and the order of the page bridge's queue of kept host texts.
 #include "cefwrapper/bounded_text_queue.h"
 
 #include <deque>

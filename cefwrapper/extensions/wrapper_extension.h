@@ -15,7 +15,7 @@
 // on the program's main thread (which is also the browser's UI thread). An
 // extension may call every WrapperExtHost function from any thread, its own
 // threads included, from WrapperExtInit until its Destroy has returned; each
-// call is complete when it returns and never waits for the main thread.
+// call has done its work when it returns, without waiting for the main loop.
 // After Destroy the host object is gone: an extension ends (joins) its own
 // threads inside Destroy.
 #ifndef CEFWRAPPER_EXTENSIONS_WRAPPER_EXTENSION_H_
@@ -64,7 +64,7 @@ class WrapperExtHost {
   virtual const char* GetWwwDir() = 0;
   virtual const char* GetDataDir() = 0;
   // 2 or more asks for OnExtensionsLoaded. Any thread, but only a version set
-  // during WrapperExtInit has an effect.
+  // before WrapperExtInit returns is sure to count.
   virtual void SetInterfaceVersion(int32_t version) = 0;
   // One table of named integers shared by all extensions. Any thread; each
   // call sees the table as the calls before it left it.

@@ -16,8 +16,8 @@
 // extension may call every WrapperExtHost function from any thread, its own
 // threads included, from WrapperExtInit until its Destroy has returned; each
 // call has done its work when it returns, without waiting for the main loop.
-// After Destroy the host object is gone: an extension ends (joins) its own
-// threads inside Destroy.
+// After Destroy, or once WrapperExtInit has returned null, the host object is
+// gone: an extension ends (joins) its own threads before that.
 #ifndef CEFWRAPPER_EXTENSIONS_WRAPPER_EXTENSION_H_
 #define CEFWRAPPER_EXTENSIONS_WRAPPER_EXTENSION_H_
 

@@ -6,8 +6,10 @@ find_package(X11 REQUIRED)
 
 set(SHELL_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
-# The renderer side: page functions and host-to-page delivery.
+# The renderer side: page functions and host-to-page delivery, and the
+# bridge's process messages that both processes use.
 set(SHELL_RENDERER_SOURCES
+  ${SHELL_DIR}/page_bridge.cc
   ${SHELL_DIR}/wrapper_renderer_app.cc
   ${SHELL_DIR}/wrapper_v8_handler.cc
 )

@@ -155,7 +155,7 @@ void WrapperApp::Shutdown() {
   shutting_down_ = true;
   {
     std::lock_guard<std::mutex> lock(pending_lock_);
-    pending_page_texts_.clear();
+    pending_page_texts_.Clear();
   }
 
   if (bundle_file_) {

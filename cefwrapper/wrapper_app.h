@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cefwrapper/assets/asset_bundle.h"
+#include "cefwrapper/bounded_text_queue.h"
 #include "cefwrapper/extensions/extension_manager.h"
 #include "cefwrapper/package_config.h"
 #include "include/cef_app.h"
@@ -90,7 +90,7 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   void SendMessageToPageOnUiThread(const std::string& text);
   static void SendProcessMessage(CefRefPtr<CefFrame> frame,
                                  const std::string& text);
-  // Keeps a text for the main frame; the oldest go beyond the limit.
+  // Keeps a text for the main frame. Any thread.
   void KeepPageText(const std::string& text);
 
   // Directory of assets.dat; read-only while requests are served.
@@ -112,13 +112,10 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   // Set once Shutdown() has begun; later texts are dropped.
   std::atomic<bool> shutting_down_{false};
   // Texts that arrived before the main frame existed, in arrival order.
-  // Guarded because texts from other threads land here while CEF isn't
-  // running yet.
-  // At most kMaxKeptPageTexts; a page that never appears can't make it grow
-  // without bound.
-  static constexpr size_t kMaxKeptPageTexts = 10000;
+  // Guarded by pending_lock_ because texts from other threads land here while
+  // CEF isn't running yet.
   std::mutex pending_lock_;
-  std::deque<std::string> pending_page_texts_;
+  BoundedTextQueue pending_page_texts_;
 
   IMPLEMENT_REFCOUNTING(WrapperApp);
 };

@@ -2,22 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cefwrapper/json_util.h"
+#include "cefwrapper/page_bridge.h"
 #include "cefwrapper/wrapper_app.h"
-#include "include/cef_process_message.h"
 #include "include/cef_task.h"
 #include "include/views/cef_display.h"
-
-namespace {
-
-const char kSendMessageToJs[] = "send_message_to_js";
-
-}  // namespace
 
 // Carries one host text from another thread to the UI thread. Holds a
 // reference to the app so the text never reaches a freed object.
@@ -149,17 +144,16 @@ void WrapperApp::FlushPendingPageTexts() {
   std::deque<std::string> texts;
   {
     std::lock_guard<std::mutex> lock(pending_lock_);
-    texts.swap(pending_page_texts_);
+    texts = pending_page_texts_.TakeAll();
   }
-  for (const std::string& text : texts)
+  for (const std::string& text : texts) {
     SendProcessMessage(frame, text);
+  }
 }
 
 void WrapperApp::KeepPageText(const std::string& text) {
   std::lock_guard<std::mutex> lock(pending_lock_);
-  pending_page_texts_.push_back(text);
-  if (pending_page_texts_.size() > kMaxKeptPageTexts)
-    pending_page_texts_.pop_front();
+  pending_page_texts_.Push(text);
 }
 
 CefRefPtr<CefFrame> WrapperApp::GetMainFrame() const {
@@ -174,10 +168,8 @@ CefRefPtr<CefFrame> WrapperApp::GetMainFrame() const {
 // static
 void WrapperApp::SendProcessMessage(CefRefPtr<CefFrame> frame,
                                     const std::string& text) {
-  CefRefPtr<CefProcessMessage> message =
-      CefProcessMessage::Create(kSendMessageToJs);
-  message->GetArgumentList()->SetString(0, text);
-  frame->SendProcessMessage(PID_RENDERER, message);
+  frame->SendProcessMessage(PID_RENDERER,
+                            CreateTextMessage(kSendMessageToJs, text));
 }
 
 void SendToPage(const char* text) {

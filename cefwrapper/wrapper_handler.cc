@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cefwrapper/page_bridge.h"
 #include "cefwrapper/wrapper_app.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
@@ -16,8 +17,6 @@ namespace {
 
 // The live handler; UI thread only. Holds no reference.
 WrapperHandler* g_wrapper_handler = nullptr;
-
-const char kReceivedMessageFromJs[] = "received_message_from_js";
 
 // A page died more than this many times within kRestartPeriod: it is not
 // loaded again.
@@ -73,13 +72,10 @@ bool WrapperHandler::OnProcessMessageReceived(
     CefRefPtr<CefFrame> frame,
     CefProcessId source_process,
     CefRefPtr<CefProcessMessage> message) {
-  if (message->GetName() != kReceivedMessageFromJs)
+  if (message->GetName() != kReceivedMessageFromJs) {
     return false;
-  CefRefPtr<CefListValue> args = message->GetArgumentList();
-  std::string text;
-  if (args && args->GetSize() > 0 && args->GetType(0) == VTYPE_STRING)
-    text = args->GetString(0).ToString();
-  app_->HandlePageMessage(text);
+  }
+  app_->HandlePageMessage(GetTextArgument(message));
   return true;
 }
 

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "cefwrapper/app_scheme_options.h"
+#include "cefwrapper/page_bridge.h"
 
 namespace {
 
-const char kSendMessageToJs[] = "send_message_to_js";
-const char* const kPageFunctions[] = {"n6_linux_cef_sendmessage",
-                                      "n6_linux_cef_set_message_callback"};
+const char* const kPageFunctions[] = {kSendMessageFunction,
+                                      kSetMessageCallbackFunction};
 
 }  // namespace
 
@@ -20,13 +20,14 @@ void WrapperRendererApp::OnRegisterCustomSchemes(
 void WrapperRendererApp::OnContextCreated(CefRefPtr<CefBrowser> browser,
                                           CefRefPtr<CefFrame> frame,
                                           CefRefPtr<CefV8Context> context) {
-  if (!frame->IsMain())
+  if (!frame->IsMain()) {
     return;  // sub-frames get neither function
+  }
   CefRefPtr<CefV8Value> global = context->GetGlobal();
   if (!v8_handler_) {
     v8_handler_ = new WrapperV8Handler(frame);
-    v8_handler_->AdoptPendingTexts(std::move(pending_texts_));
-    pending_texts_.clear();
+    v8_handler_->AdoptPendingTexts(
+        std::exchange(pending_texts_, BoundedTextQueue()));
   }
   for (const char* name : kPageFunctions) {
     global->SetValue(name, CefV8Value::CreateFunction(name, v8_handler_),
@@ -37,22 +38,12 @@ void WrapperRendererApp::OnContextCreated(CefRefPtr<CefBrowser> browser,
 void WrapperRendererApp::OnContextReleased(CefRefPtr<CefBrowser> browser,
                                            CefRefPtr<CefFrame> frame,
                                            CefRefPtr<CefV8Context> context) {
-  if (!frame->IsMain() || !v8_handler_)
+  if (!frame->IsMain() || !v8_handler_) {
     return;
+  }
   // Texts the document never took wait for the next one's callback.
-  std::deque<std::string> undelivered = v8_handler_->TakePendingTexts();
-  for (auto& text : pending_texts_)
-    undelivered.push_back(std::move(text));
-  pending_texts_ = std::move(undelivered);
-  while (pending_texts_.size() > kMaxKeptTexts)
-    pending_texts_.pop_front();
+  pending_texts_.PrependOlder(v8_handler_->TakePendingTexts());
   v8_handler_ = nullptr;
-}
-
-void WrapperRendererApp::KeepText(std::string text) {
-  pending_texts_.push_back(std::move(text));
-  if (pending_texts_.size() > kMaxKeptTexts)
-    pending_texts_.pop_front();
 }
 
 bool WrapperRendererApp::OnProcessMessageReceived(
@@ -60,15 +51,14 @@ bool WrapperRendererApp::OnProcessMessageReceived(
     CefRefPtr<CefFrame> frame,
     CefProcessId source_process,
     CefRefPtr<CefProcessMessage> message) {
-  if (message->GetName() != kSendMessageToJs)
+  if (message->GetName() != kSendMessageToJs) {
     return false;
-  CefRefPtr<CefListValue> args = message->GetArgumentList();
-  std::string text;
-  if (args && args->GetSize() > 0 && args->GetType(0) == VTYPE_STRING)
-    text = args->GetString(0).ToString();
-  if (v8_handler_)
+  }
+  std::string text = GetTextArgument(message);
+  if (v8_handler_) {
     v8_handler_->DeliverToPage(text);
-  else
-    KeepText(std::move(text));
+  } else {
+    pending_texts_.Push(std::move(text));
+  }
   return true;
 }

@@ -1,9 +1,7 @@
 #ifndef CEFWRAPPER_WRAPPER_RENDERER_APP_H_
 #define CEFWRAPPER_WRAPPER_RENDERER_APP_H_
 
-#include <deque>
-#include <string>
-
+#include "cefwrapper/bounded_text_queue.h"
 #include "cefwrapper/wrapper_v8_handler.h"
 #include "include/cef_app.h"
 
@@ -39,12 +37,10 @@ class WrapperRendererApp : public CefApp, public CefRenderProcessHandler {
   // The current main frame's handler; null before the first main-frame
   // context and after one has been released.
   CefRefPtr<WrapperV8Handler> v8_handler_;
-  void KeepText(std::string text);
 
   // Host texts that arrived while there was no handler, oldest first; the
-  // next handler takes them. At most kMaxKeptTexts (the oldest go).
-  static constexpr size_t kMaxKeptTexts = 10000;
-  std::deque<std::string> pending_texts_;
+  // next handler takes them.
+  BoundedTextQueue pending_texts_;
 
   IMPLEMENT_REFCOUNTING(WrapperRendererApp);
 };

@@ -2,14 +2,10 @@
 
 #include <utility>
 
-#include "include/cef_process_message.h"
+#include "cefwrapper/page_bridge.h"
 #include "include/cef_task.h"
 
 namespace {
-
-const char kSendMessage[] = "n6_linux_cef_sendmessage";
-const char kSetMessageCallback[] = "n6_linux_cef_set_message_callback";
-const char kReceivedMessageFromJs[] = "received_message_from_js";
 
 // Delivers kept texts after the registering script has returned, so the page
 // never gets a host text in the middle of its own script.
@@ -33,7 +29,7 @@ bool WrapperV8Handler::Execute(const CefString& name,
                                const CefV8ValueList& arguments,
                                CefRefPtr<CefV8Value>& retval,
                                CefString& exception) {
-  if (name == kSetMessageCallback) {
+  if (name == kSetMessageCallbackFunction) {
     if (arguments.size() == 1 && arguments[0]->IsFunction()) {
       callback_ = arguments[0];
       context_ = CefV8Context::GetCurrentContext();
@@ -47,7 +43,7 @@ bool WrapperV8Handler::Execute(const CefString& name,
     }
     return true;
   }
-  if (name == kSendMessage) {
+  if (name == kSendMessageFunction) {
     if (arguments.size() == 1 && arguments[0]->IsString()) {
       SendToBrowser(arguments[0]->GetStringValue().ToString());
       retval = CefV8Value::CreateBool(true);
@@ -60,18 +56,14 @@ bool WrapperV8Handler::Execute(const CefString& name,
 }
 
 void WrapperV8Handler::SendToBrowser(const std::string& text) {
-  CefRefPtr<CefProcessMessage> message =
-      CefProcessMessage::Create(kReceivedMessageFromJs);
-  message->GetArgumentList()->SetString(0, text);
-  frame_->SendProcessMessage(PID_BROWSER, message);
+  frame_->SendProcessMessage(PID_BROWSER,
+                             CreateTextMessage(kReceivedMessageFromJs, text));
 }
 
 void WrapperV8Handler::DeliverToPage(const std::string& text) {
   // Keep the order: nothing overtakes texts that are still waiting.
   if (!callback_ || !pending_texts_.empty()) {
-    pending_texts_.push_back(text);
-    if (pending_texts_.size() > kMaxKeptTexts)
-      pending_texts_.pop_front();
+    pending_texts_.Push(text);
     return;
   }
   CallCallback(text);
@@ -80,24 +72,19 @@ void WrapperV8Handler::DeliverToPage(const std::string& text) {
 void WrapperV8Handler::DeliverPendingTexts() {
   delivery_posted_ = false;
   while (callback_ && !pending_texts_.empty()) {
-    std::string text = std::move(pending_texts_.front());
-    pending_texts_.pop_front();
-    CallCallback(text);
+    CallCallback(pending_texts_.PopOldest());
   }
 }
 
-void WrapperV8Handler::AdoptPendingTexts(std::deque<std::string> texts) {
-  for (auto it = texts.rbegin(); it != texts.rend(); ++it)
-    pending_texts_.push_front(std::move(*it));
+void WrapperV8Handler::AdoptPendingTexts(BoundedTextQueue texts) {
+  pending_texts_.PrependOlder(std::move(texts));
   if (callback_ && !pending_texts_.empty() && !delivery_posted_) {
     delivery_posted_ = CefPostTask(TID_RENDERER, new DeliverPendingTask(this));
   }
 }
 
-std::deque<std::string> WrapperV8Handler::TakePendingTexts() {
-  std::deque<std::string> texts;
-  texts.swap(pending_texts_);
-  return texts;
+BoundedTextQueue WrapperV8Handler::TakePendingTexts() {
+  return std::exchange(pending_texts_, BoundedTextQueue());
 }
 
 void WrapperV8Handler::CallCallback(const std::string& text) {

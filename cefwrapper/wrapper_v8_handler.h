@@ -1,9 +1,9 @@
 #ifndef CEFWRAPPER_WRAPPER_V8_HANDLER_H_
 #define CEFWRAPPER_WRAPPER_V8_HANDLER_H_
 
-#include <deque>
 #include <string>
 
+#include "cefwrapper/bounded_text_queue.h"
 #include "include/cef_frame.h"
 #include "include/cef_v8.h"
 
@@ -32,8 +32,8 @@ class WrapperV8Handler : public CefV8Handler {
 
   // Adds texts that arrived before this handler existed (ahead of any later
   // ones), and takes back the texts not yet delivered when the document goes.
-  void AdoptPendingTexts(std::deque<std::string> texts);
-  std::deque<std::string> TakePendingTexts();
+  void AdoptPendingTexts(BoundedTextQueue texts);
+  BoundedTextQueue TakePendingTexts();
 
   // Delivers the kept texts; runs as its own task after the registration.
   void DeliverPendingTexts();
@@ -45,11 +45,8 @@ class WrapperV8Handler : public CefV8Handler {
   CefRefPtr<CefFrame> frame_;
   CefRefPtr<CefV8Value> callback_;
   CefRefPtr<CefV8Context> context_;
-  // Host texts waiting for a callback, oldest first; at most
-  // kMaxKeptTexts (the oldest go), so a page that never registers can't make
-  // it grow without bound.
-  static constexpr size_t kMaxKeptTexts = 10000;
-  std::deque<std::string> pending_texts_;
+  // Host texts waiting for a callback, oldest first.
+  BoundedTextQueue pending_texts_;
   bool delivery_posted_ = false;
 
   IMPLEMENT_REFCOUNTING(WrapperV8Handler);

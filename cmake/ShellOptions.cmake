@@ -13,6 +13,17 @@ if(SHELL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# WebKit, GTK and GLib are not instrumented, so ThreadSanitizer would report
+# their own synchronisation: it serves the engine-free code and its tests.
+if(SHELL_TSAN)
+  if(SHELL_SANITIZE OR NOT SHELL_ENGINE_FREE_ONLY)
+    message(FATAL_ERROR
+      "SHELL_TSAN needs SHELL_ENGINE_FREE_ONLY=ON and SHELL_SANITIZE=OFF")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(SHELL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "SHELL_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")

@@ -72,7 +72,7 @@ void ExtensionManager::LoadExtensions() {
   closedir(dir);
 
   for (auto& record : extensions_) {
-    if (record->interface_version_ > 1) {
+    if (record->interface_version_.load() > 1) {
       record->extension_->OnExtensionsLoaded();
     }
   }
@@ -109,6 +109,7 @@ void ExtensionManager::UnloadOne(LoadedExtension* record) {
 }
 
 void ExtensionManager::ForgetComponents(const LoadedExtension* record) {
+  std::lock_guard<std::mutex> lock(lock_);
   for (auto it = components_.begin(); it != components_.end();) {
     if (it->second == record) {
       it = components_.erase(it);
@@ -136,9 +137,15 @@ void ExtensionManager::HandleExtensionMessage(const nlohmann::json& message) {
     return;
   }
   const std::string component_id = read_string("componentId");
-  auto component = components_.find(component_id);
-  if (component == components_.end()) {
-    return;
+  LoadedExtension* record = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    auto component = components_.find(component_id);
+    if (component == components_.end()) {
+      return;
+    }
+    // Records live until UnloadExtensions, which runs on this thread.
+    record = component->second;
   }
   const std::string message_id = read_string("messageId");
   if (component_id.empty() || message_id.empty()) {
@@ -174,12 +181,13 @@ void ExtensionManager::HandleExtensionMessage(const nlohmann::json& message) {
       value.text = texts.back().c_str();
     }
   }
-  component->second->extension_->OnMessage(
+  record->extension_->OnMessage(
       message_id.c_str(), static_cast<int32_t>(values.size()),
       values.empty() ? nullptr : values.data(), async_id);
 }
 
 std::vector<std::string> ExtensionManager::GetRegisteredComponentIds() const {
+  std::lock_guard<std::mutex> lock(lock_);
   std::vector<std::string> ids;
   ids.reserve(components_.size());
   for (const auto& component : components_) {
@@ -192,6 +200,9 @@ void ExtensionManager::UnloadExtensions() {
   for (auto& record : extensions_) {
     UnloadOne(record.get());
   }
-  components_.clear();
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    components_.clear();
+  }
   extensions_.clear();
 }

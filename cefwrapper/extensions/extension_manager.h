@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@ typedef void (*SendToPageFunction)(const char* text);
 // routes page messages to them.
 //
 // Threading: LoadExtensions and UnloadExtensions run on the main thread before
-// the browser starts and after its loop ends; the rest on the UI thread.
+// the browser starts and after its loop ends; the rest on the UI thread, which
+// is the main thread. The host operations of the records may come from any
+// thread of an extension: the tables they share are guarded by lock_, which
+// is never held while an extension is called, so an extension may call its
+// host from inside any of its callbacks.
 class ExtensionManager {
  public:
   ExtensionManager(const std::string& executable_dir,
@@ -49,8 +54,12 @@ class ExtensionManager {
   const std::string data_dir_;
   const SendToPageFunction send_to_page_;
   // Load order; records never move, their address is the host pointer.
+  // Main thread only.
   std::vector<std::unique_ptr<LoadedExtension>> extensions_;
-  std::map<std::string, LoadedExtension*> components_;  // not owning
+  // Guards components_, shared_values_ and every record's component_id_.
+  mutable std::mutex lock_;
+  // Component id to the record that registered it (owned by extensions_).
+  std::map<std::string, LoadedExtension*> components_;
   std::map<std::string, int32_t> shared_values_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,7 @@ bool LoadedExtension::RegisterComponent(const char* componentId) {
               path_.c_str());
       return false;
     }
+    std::lock_guard<std::mutex> lock(manager_->lock_);
     if (!manager_->components_.emplace(id, this).second) {
       return false;
     }
@@ -56,6 +58,11 @@ void LoadedExtension::SendMessage(const char* messageId,
   }
   std::string text;
   try {
+    std::string component_id;
+    {
+      std::lock_guard<std::mutex> lock(manager_->lock_);
+      component_id = component_id_;
+    }
     nlohmann::json values = nlohmann::json::object();
     for (int32_t i = 0; i < paramCount; ++i) {
       const WrapperExtParam& param = params[i];
@@ -84,7 +91,7 @@ void LoadedExtension::SendMessage(const char* messageId,
       }
     }
     nlohmann::json message = {
-        {"type", "extension-message"}, {"componentId", component_id_},
+        {"type", "extension-message"}, {"componentId", component_id},
         {"messageId", messageId},      {"asyncId", asyncId},
         {"params", std::move(values)},
     };
@@ -115,7 +122,7 @@ const char* LoadedExtension::GetDataDir() {
 }
 
 void LoadedExtension::SetInterfaceVersion(int32_t version) {
-  interface_version_ = version;
+  interface_version_.store(version);
 }
 
 void LoadedExtension::SetSharedValue(const char* name, int32_t value) {
@@ -123,6 +130,7 @@ void LoadedExtension::SetSharedValue(const char* name, int32_t value) {
     return ReportNullName("SetSharedValue");
   }
   try {
+    std::lock_guard<std::mutex> lock(manager_->lock_);
     manager_->shared_values_[name] = value;
   } catch (const std::exception&) {
   }
@@ -134,6 +142,7 @@ int32_t LoadedExtension::GetSharedValue(const char* name) {
     return 0;
   }
   try {
+    std::lock_guard<std::mutex> lock(manager_->lock_);
     auto it = manager_->shared_values_.find(name);
     return it == manager_->shared_values_.end() ? 0 : it->second;
   } catch (const std::exception&) {
@@ -146,6 +155,7 @@ void LoadedExtension::RemoveSharedValue(const char* name) {
     return ReportNullName("RemoveSharedValue");
   }
   try {
+    std::lock_guard<std::mutex> lock(manager_->lock_);
     manager_->shared_values_.erase(name);
   } catch (const std::exception&) {
   }

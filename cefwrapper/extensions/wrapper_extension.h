@@ -10,6 +10,14 @@
 // virtual functions before them. Text is NUL-terminated UTF-8. Texts and
 // arrays passed in are valid only during the call, except the three folder
 // texts, which stay valid until Destroy has returned.
+//
+// Threads: the host calls every WrapperExtension function, and WrapperExtInit,
+// on the program's main thread (which is also the browser's UI thread). An
+// extension may call every WrapperExtHost function from any thread, its own
+// threads included, from WrapperExtInit until its Destroy has returned; each
+// call has done its work when it returns, without waiting for the main loop.
+// After Destroy, or once WrapperExtInit has returned null, the host object is
+// gone: an extension ends (joins) its own threads before that.
 #ifndef CEFWRAPPER_EXTENSIONS_WRAPPER_EXTENSION_H_
 #define CEFWRAPPER_EXTENSIONS_WRAPPER_EXTENSION_H_
 
@@ -41,19 +49,25 @@ struct WrapperExtParam {
 class WrapperExtHost {
  public:
   // False when the id is already taken (by any extension) or is not UTF-8.
+  // Any thread. The page learns the ids in its start-up handshake, so ids
+  // registered during WrapperExtInit are the ones it is sure to see.
   virtual bool RegisterComponent(const char* componentId) = 0;
   // Sends one "extension-message" to the page, from this extension's latest
-  // registered component id. May be called from any thread.
+  // registered component id. Any thread: the text is carried to the main
+  // thread, and texts sent before the page exists wait for it.
   virtual void SendMessage(const char* messageId,
                            int32_t paramCount,
                            const WrapperExtParam* params,
                            double asyncId) = 0;
+  // Any thread; the texts never change.
   virtual const char* GetExecutableDir() = 0;
   virtual const char* GetWwwDir() = 0;
   virtual const char* GetDataDir() = 0;
-  // 2 or more asks for OnExtensionsLoaded; set it during WrapperExtInit.
+  // 2 or more asks for OnExtensionsLoaded. Any thread, but only a version set
+  // before WrapperExtInit returns is sure to count.
   virtual void SetInterfaceVersion(int32_t version) = 0;
-  // One table of named integers shared by all extensions.
+  // One table of named integers shared by all extensions. Any thread; each
+  // call sees the table as the calls before it left it.
   virtual void SetSharedValue(const char* name, int32_t value) = 0;
   virtual int32_t GetSharedValue(const char* name) = 0;
   virtual void RemoveSharedValue(const char* name) = 0;
@@ -62,10 +76,12 @@ class WrapperExtHost {
   ~WrapperExtHost() = default;
 };
 
-// The extension, implemented by its author.
+// The extension, implemented by its author. The host calls these on the main
+// thread only.
 class WrapperExtension {
  public:
-  // Last call; the library is closed right after it returns.
+  // Last call; the library is closed right after it returns. The extension's
+  // own threads must have ended when it returns.
   virtual void Destroy() = 0;
   // A page message for one of this extension's component ids. |params| is
   // null when |paramCount| is 0; |asyncId| is -1.0 when the page gave none.

@@ -247,6 +247,32 @@ class BridgeTest(ShellTestCase):
         self.assertEqual(texts[2], '{"registeredComponentIds":["a","b",'
                          '"r2","recorder"],"type":"wrapper-init-response"}')
 
+    def test_threads_of_an_extension_use_the_host_like_the_main_thread(self):
+        # Runs after the tests that check component ids: it registers one.
+        # b's own thread sets a shared value, reads it, registers an id and
+        # messages the page; the main thread then sees all of it.
+        errors_before = len(self.error_lines())
+        texts = self.app.js("""
+            hostTexts.length = 0;
+            n6_linux_cef_sendmessage(%s);
+            while (!hostTexts.some((t) => t.includes('from-own-thread')))
+              await new Promise((r) => setTimeout(r, 20));
+            n6_linux_cef_sendmessage(%s);
+            n6_linux_cef_sendmessage('{"type":"wrapper-init"}');
+            while (hostTexts.length < 3)
+              await new Promise((r) => setTimeout(r, 20));
+            return hostTexts.slice();""" % (
+            json.dumps(json.dumps(ext_message("b", "host-thread",
+                                              ["th", 31, "b-thread"]))),
+            json.dumps(json.dumps(ext_message("a", "get-shared", ["th"])))))
+        self.assertEqual(
+            texts[0], '{"asyncId":-1.0,"componentId":"b-thread","messageId":'
+            '"from-own-thread","params":{"ok":true,"value":31.0},'
+            '"type":"extension-message"}')
+        self.assertEqual(json.loads(texts[1])["params"]["value"], 31)
+        self.assertIn('"b-thread"', texts[2])
+        self.assertEqual(self.error_lines()[errors_before:], [])
+
     def test_invalid_page_messages_are_reported_on_stderr(self):
         before = len(self.error_lines())
         cases = [

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,9 +19,12 @@
 
 namespace {
 
-std::vector<std::string> g_sent;  // texts handed to the page, in order
+// Texts handed to the page, in order. Extensions' threads add to it too.
+std::mutex g_sent_lock;
+std::vector<std::string> g_sent;
 
 void RecordSend(const char* text) {
+  std::lock_guard<std::mutex> lock(g_sent_lock);
   g_sent.push_back(text);
 }
 
@@ -78,18 +83,24 @@ class ExtensionManagerTest : public ::testing::Test {
     return order;
   }
 
-  // The host object that extension file |name| received.
-  WrapperExtHost* HostOf(const std::string& name) {
+  // Function |symbol| of the loaded extension file |name|, or null.
+  template <typename Function>
+  Function* FunctionOf(const std::string& name, const char* symbol) {
     void* handle = dlopen((folder() + name).c_str(), RTLD_LAZY | RTLD_NOLOAD);
     EXPECT_NE(nullptr, handle) << name;
     if (!handle) {
       return nullptr;
     }
-    auto get_host = reinterpret_cast<WrapperExtHost* (*)()>(
-        dlsym(handle, "TestExtensionHost"));
-    WrapperExtHost* host = get_host();
+    auto* function = reinterpret_cast<Function*>(dlsym(handle, symbol));
     dlclose(handle);  // drops only the reference taken here
-    return host;
+    EXPECT_NE(nullptr, function) << symbol;
+    return function;
+  }
+
+  // The host object that extension file |name| received.
+  WrapperExtHost* HostOf(const std::string& name) {
+    auto* get_host = FunctionOf<WrapperExtHost*()>(name, "TestExtensionHost");
+    return get_host ? get_host() : nullptr;
   }
 
   void SetUpFolder() { std::filesystem::create_directories(folder()); }
@@ -369,6 +380,70 @@ TEST_F(ExtensionManagerTest, SharedValuesAreOneTableAndFoldersAreFixed) {
   b->SendMessage("m", 0, nullptr, 1);
   ASSERT_EQ(1u, g_sent.size());
   EXPECT_NE(std::string::npos, g_sent[0].find("\"componentId\":\"\""));
+}
+
+// An extension's own thread calls every host operation while the main thread
+// routes page messages, lists the ids and uses the same tables through
+// another extension. Under ThreadSanitizer (scripts/test.sh --tsan) any
+// unguarded access fails this test; everywhere it checks that no call was
+// lost or mixed up.
+TEST_F(ExtensionManagerTest, HostCallsFromAnExtensionThreadAreSafe) {
+  SetUpFolder();
+  Add("ext_thread", "thread.ext.so");
+  Add("ext_a", "a.ext.so");
+  Load();
+  WrapperExtHost* a = HostOf("a.ext.so");
+  auto* thread_done =
+      FunctionOf<bool()>("thread.ext.so", "TestExtensionThreadDone");
+  ASSERT_TRUE(a && thread_done);
+  const nlohmann::json page_message = {{"type", "extension-message"},
+                                       {"componentId", "thread"},
+                                       {"messageId", "poke"},
+                                       {"params", {1, "two"}}};
+
+  manager_->NotifyHostReady();  // starts the extension's thread
+  int rounds = 0;
+  do {
+    ++rounds;
+    manager_->HandleExtensionMessage(page_message);
+    EXPECT_LE(2u, manager_->GetRegisteredComponentIds().size());
+    a->SetSharedValue("main-rounds", rounds);
+    a->GetSharedValue("thread-rounds");
+    a->RegisterComponent(("a-" + std::to_string(rounds)).c_str());
+    a->SendMessage("main", 0, nullptr, rounds);
+  } while (!thread_done());
+
+  const int kThreadRounds = 300;  // as in the extension
+  EXPECT_EQ(kThreadRounds, a->GetSharedValue("thread-rounds"));
+  EXPECT_EQ(0, a->GetSharedValue("thread-scratch"));
+  const std::vector<std::string> ids = manager_->GetRegisteredComponentIds();
+  EXPECT_EQ(static_cast<size_t>(2 + kThreadRounds + rounds), ids.size());
+  for (const std::string id : {"thread", "thread-0", "thread-299", "a-1"}) {
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), id)) << id;
+  }
+
+  int ticks = 0;
+  int mains = 0;
+  for (const std::string& text : g_sent) {
+    const nlohmann::json message = nlohmann::json::parse(text);
+    if (message["messageId"] == "tick") {
+      // Registered just before this send, so it is the latest id.
+      EXPECT_EQ("thread-" + std::to_string(ticks),
+                message["componentId"].get<std::string>());
+      EXPECT_EQ(ticks, message["asyncId"].get<double>());
+      ++ticks;
+    } else {
+      EXPECT_EQ("main", message["messageId"]);
+      ++mains;
+    }
+  }
+  EXPECT_EQ(kThreadRounds, ticks);
+  EXPECT_EQ(rounds, mains);
+  const std::vector<std::string> calls = Calls();
+  EXPECT_EQ(static_cast<size_t>(rounds),
+            std::count(calls.begin(), calls.end(),
+                       "thread:OnMessage poke count=2 params=set async=-1 "
+                       "[Number 1] [String two]"));
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 //   "set-shared"  [name, number]; "remove-shared" [name];
 //   "get-shared"  [name] -> "shared" {"name":..,"value":..}
 //   "register"    [id] -> "registered" {"id":..,"ok":bool}
+//   "host-thread" [name, number, id]: from a new thread of the extension,
+//                 sets the shared value, reads it back, registers the id and
+//                 then sends "from-own-thread" {"value":..,"ok":bool}
 // With RECORDER_SEND_ON_READY set, OnHostReady sends "from-ready" {"n":1}
 // and a thread sends "from-thread" {"n":2} a moment later. With
 // RECORDER_CHATTER set, a thread sends "chatter" every few milliseconds from
@@ -239,6 +242,20 @@ class RecorderExtension final : public WrapperExtension {
       Send({"shared",
             -1,
             {name_param, Param("value", host_->GetSharedValue(name.c_str()))}});
+    } else if (id == "host-thread") {
+      const std::string name = Text(count, params, 0);
+      const int32_t number =
+          count > 1 ? static_cast<int32_t>(params[1].number) : 0;
+      const std::string wanted = Text(count, params, 2);
+      threads_.emplace_back([this, name, number, wanted] {
+        host_->SetSharedValue(name.c_str(), number);
+        const int32_t value = host_->GetSharedValue(name.c_str());
+        OwnedParam ok;
+        ok.name = "ok";
+        ok.type = Boolean;
+        ok.number = host_->RegisterComponent(wanted.c_str()) ? 1 : 0;
+        Send({"from-own-thread", -1, {Param("value", value), ok}});
+      });
     } else if (id == "register") {
       const std::string wanted = Text(count, params, 0);
       OwnedParam id_param;

@@ -356,6 +356,11 @@ class Bench:
         self.build = build
         self.only = only  # the step groups to run; None runs all
         self.shell_args = list(shell_args)
+        # The bare program runs its web processes in WebKit's sandbox
+        # whenever linux-shell does, so start-up and memory compare the same
+        # set of processes.
+        self.bare_args = ([] if "--no-sandbox" in self.shell_args
+                          else ["--sandbox"])
         self.work = work
         self.display = display
         self.origin = origin
@@ -386,7 +391,7 @@ class Bench:
 
     def bare_startup(self, r):
         bare_dir = os.path.dirname(self.build.bare)
-        with self.start([self.build.bare], bare_dir) as p:
+        with self.start([self.build.bare] + self.bare_args, bare_dir) as p:
             load, _ = p.wait_line("loaded")
             time.sleep(max(0.0, load + 1.0 - p_elapsed(p)))
             pss = p.pss_kib()
@@ -424,7 +429,7 @@ class Bench:
     # (c) and (d): round trips and throughput.
 
     def bare_roundtrips(self, r):
-        with self.start([self.build.bare, "--roundtrips"],
+        with self.start([self.build.bare, "--roundtrips"] + self.bare_args,
                         os.path.dirname(self.build.bare)) as p:
             _, line = p.wait_line("result roundtrip1000 ", timeout=300)
         ms = float(line.split()[2])
@@ -598,6 +603,9 @@ def report(samples, breakdowns, sizes_list, machine_info, rounds,
           % ("rounds:", rounds))
     if shell_args:
         print("%-22s %s" % ("linux-shell arguments:", " ".join(shell_args)))
+    print("%-22s %s" % ("WebKit's sandbox:", "off on both sides"
+                        if "--no-sandbox" in shell_args else
+                        "on for both sides (bubblewrap)"))
     print()
     rows = []
 

@@ -3,7 +3,9 @@
 // messages with WebKit's user messages. It prints "loaded" at the page's
 // load event and "result NAME MS" lines as the page reports them.
 //
-// Usage: bare_webkit [--roundtrips]
+// Usage: bare_webkit [--roundtrips] [--sandbox]
+//   --sandbox  runs the web processes in WebKit's sandbox, as linux-shell
+//              does by default, so the two start the same processes
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -65,8 +67,14 @@ std::string ExecutableDirectory() {
 
 int main(int argc, char* argv[]) {
   gtk_init(&argc, &argv);
-  bool roundtrips = argc > 1 && strcmp(argv[1], "--roundtrips") == 0;
+  bool roundtrips = false;
+  bool sandbox = false;
+  for (int i = 1; i < argc; ++i) {
+    roundtrips = roundtrips || strcmp(argv[i], "--roundtrips") == 0;
+    sandbox = sandbox || strcmp(argv[i], "--sandbox") == 0;
+  }
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_sandbox_enabled(context, sandbox);
   webkit_web_context_set_web_extensions_directory(
       context, (ExecutableDirectory() + "bare_webext").c_str());
   webkit_web_context_register_uri_scheme(context, "bare", ServePage, nullptr,

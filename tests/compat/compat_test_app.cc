@@ -35,6 +35,9 @@ CefRefPtr<CefWindow> g_window;
 std::string g_media_dir;  // --media-dir: files served under media/
 std::string g_files_dir;  // --files-dir: files served under files/, read
                           // piece by piece as the program does
+// --media-ranges: "ignored" answers media requests with the whole file
+// (200) whatever their Range; "ignored-noskip" also has no Skip of its own.
+std::string g_media_ranges;
 
 bool ReadFile(const std::string& path, std::string* body) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -51,8 +54,9 @@ bool ReadFile(const std::string& path, std::string* body) {
   return true;
 }
 
-// Serves one resource, honouring a single "bytes=a-b" range. "slow.bin"
-// answers through callbacks run on another thread.
+// Serves one resource, honouring a single "bytes=a-b" range (unless
+// --media-ranges says otherwise). "slow.bin" answers through callbacks run
+// on another thread.
 class TestResourceHandler : public CefResourceHandler {
  public:
   bool ProcessRequest(CefRefPtr<CefRequest> request,
@@ -65,6 +69,8 @@ class TestResourceHandler : public CefResourceHandler {
     } else if (path.compare(0, 6, "media/") == 0 &&
                ReadMediaFile(path.substr(6))) {
       mime_ = "video/ogg";
+      ignore_range_ = g_media_ranges.compare(0, 7, "ignored") == 0;
+      no_skip_ = g_media_ranges == "ignored-noskip";
     } else if (!FindTestResource(path, &body_, &mime_)) {
       status_ = 404;
       body_ = "not found: " + path;
@@ -73,7 +79,8 @@ class TestResourceHandler : public CefResourceHandler {
     size_t total = file_ ? file_size_ : body_.size();
     end_ = total;
     std::string range = request->GetHeaderByName("Range");
-    if (status_ == 200 && range.compare(0, 6, "bytes=") == 0) {
+    if (status_ == 200 && !ignore_range_ &&
+        range.compare(0, 6, "bytes=") == 0) {
       size_t first = std::strtoul(range.c_str() + 6, nullptr, 10);
       size_t dash = range.find('-');
       size_t last = std::strtoul(range.c_str() + dash + 1, nullptr, 10);
@@ -116,7 +123,9 @@ class TestResourceHandler : public CefResourceHandler {
   bool Skip(int64_t bytes_to_skip,
             int64_t& bytes_skipped,
             CefRefPtr<CefResourceSkipCallback> callback) override {
-    skipped_ += static_cast<size_t>(bytes_to_skip);
+    if (no_skip_) {
+      return CefResourceHandler::Skip(bytes_to_skip, bytes_skipped, callback);
+    }
     position_ += static_cast<size_t>(bytes_to_skip);
     bytes_skipped = bytes_to_skip;
     return true;
@@ -197,8 +206,9 @@ class TestResourceHandler : public CefResourceHandler {
   std::string content_range_;
   size_t end_ = 0;
   size_t position_ = 0;
-  size_t skipped_ = 0;
   bool slow_ = false;
+  bool ignore_range_ = false;
+  bool no_skip_ = false;
   bool delayed_ = false;
   FILE* file_ = nullptr;
   size_t file_size_ = 0;
@@ -489,6 +499,7 @@ int main(int argc, char* argv[]) {
   std::string page = command_line->GetSwitchValue("page");
   g_media_dir = command_line->GetSwitchValue("media-dir").ToString();
   g_files_dir = command_line->GetSwitchValue("files-dir").ToString();
+  g_media_ranges = command_line->GetSwitchValue("media-ranges").ToString();
   std::string start_url = command_line->GetSwitchValue("url");
   std::vector<std::string> commands =
       Split(command_line->GetSwitchValue("commands"), ';');

@@ -231,17 +231,22 @@ def case_media(program, display):
              "video/x-raw,width=160,height=120,framerate=30/1", "!",
              "theoraenc", "!", "oggmux", "!", "filesink",
              "location=" + os.path.join(media, "clip.ogv")], check=True)
-        app = App(program, display,
-                  ["--page=media.html", "--media-dir=" + media])
-        try:
-            app.wait_line("page: metadata duration=5.0")
-            app.wait_line("page: playing")
-            app.wait_line("page: seeked at=2.0")
-            app.wait_line("page: ended")
-            errors = [l for l in app.seen if "media error" in l]
-            check(not errors, errors)
-        finally:
-            app.stop()
+        # The handler answers ranges (206); or ignores them (200, the whole
+        # file), so the bytes before each range are skipped by its Skip or,
+        # without one, read and dropped.
+        for ranges in ("honoured", "ignored", "ignored-noskip"):
+            app = App(program, display,
+                      ["--page=media.html", "--media-dir=" + media,
+                       "--media-ranges=" + ranges])
+            try:
+                app.wait_line("page: metadata duration=5.0")
+                app.wait_line("page: playing")
+                app.wait_line("page: seeked at=2.0")
+                app.wait_line("page: ended")
+                errors = [l for l in app.seen if "media error" in l]
+                check(not errors, (ranges, errors))
+            finally:
+                app.stop()
     finally:
         shutil.rmtree(media, ignore_errors=True)
 

@@ -56,13 +56,47 @@ bool ReadFile(const std::string& path, std::string* body) {
 
 // Serves one resource, honouring a single "bytes=a-b" range (unless
 // --media-ranges says otherwise). "slow.bin" answers through callbacks run
-// on another thread.
+// on another thread. Resources under "current/" are served through CEF's
+// current entry points (Open, Read) instead of the older ones the program
+// uses (ProcessRequest, ReadResponse), with every Open, Skip and Read
+// answered later from another thread.
 class TestResourceHandler : public CefResourceHandler {
  public:
+  explicit TestResourceHandler(bool current_entry_points)
+      : current_(current_entry_points) {}
+
+  bool Open(CefRefPtr<CefRequest> request,
+            bool& handle_request,
+            CefRefPtr<CefCallback> callback) override {
+    if (!current_) {
+      return CefResourceHandler::Open(request, handle_request, callback);
+    }
+    Decide(request);
+    handle_request = false;
+    PostContinue(callback, 0);
+    return true;
+  }
+
   bool ProcessRequest(CefRefPtr<CefRequest> request,
                       CefRefPtr<CefCallback> callback) override {
+    if (current_) {
+      return false;  // Open must have been asked first
+    }
+    Decide(request);
+    if (slow_) {
+      PostContinue(callback, 50);
+    } else {
+      callback->Continue();
+    }
+    return true;
+  }
+
+  void Decide(CefRefPtr<CefRequest> request) {
     std::string url = request->GetURL();
     std::string path = url.substr(std::string("test://app/").size());
+    if (current_) {
+      path = path.substr(std::string("current/").size());
+    }
     slow_ = path == "slow.bin";
     if (path.compare(0, 6, "files/") == 0 && OpenServedFile(path.substr(6))) {
       // body_ stays empty; reads come from file_.
@@ -91,16 +125,6 @@ class TestResourceHandler : public CefResourceHandler {
         end_ = last + 1;
       }
     }
-    if (slow_) {
-      CefPostDelayedTask(
-          TID_FILE_USER_VISIBLE,
-          base::BindOnce([](CefRefPtr<CefCallback> c) { c->Continue(); },
-                         callback),
-          50);
-    } else {
-      callback->Continue();
-    }
-    return true;
   }
 
   void GetResponseHeaders(CefRefPtr<CefResponse> response,
@@ -126,8 +150,48 @@ class TestResourceHandler : public CefResourceHandler {
     if (no_skip_) {
       return CefResourceHandler::Skip(bytes_to_skip, bytes_skipped, callback);
     }
+    if (current_) {
+      bytes_skipped = 0;
+      CefPostTask(
+          TID_FILE_USER_VISIBLE,
+          base::BindOnce(
+              [](CefRefPtr<TestResourceHandler> handler, int64_t n,
+                 CefRefPtr<CefResourceSkipCallback> c) {
+                handler->position_ += static_cast<size_t>(n);
+                c->Continue(n);
+              },
+              CefRefPtr<TestResourceHandler>(this), bytes_to_skip, callback));
+      return true;
+    }
     position_ += static_cast<size_t>(bytes_to_skip);
     bytes_skipped = bytes_to_skip;
+    return true;
+  }
+
+  bool Read(void* data_out,
+            int bytes_to_read,
+            int& bytes_read,
+            CefRefPtr<CefResourceReadCallback> callback) override {
+    if (!current_) {
+      return CefResourceHandler::Read(data_out, bytes_to_read, bytes_read,
+                                      callback);
+    }
+    bytes_read = 0;
+    if (position_ >= end_) {
+      return false;
+    }
+    size_t n = std::min(end_ - position_, static_cast<size_t>(bytes_to_read));
+    // |data_out| stays valid until the callback runs.
+    CefPostTask(
+        TID_FILE_USER_VISIBLE,
+        base::BindOnce(
+            [](CefRefPtr<TestResourceHandler> handler, void* out, size_t n,
+               CefRefPtr<CefResourceReadCallback> c) {
+              memcpy(out, handler->body_.data() + handler->position_, n);
+              handler->position_ += n;
+              c->Continue(static_cast<int>(n));
+            },
+            CefRefPtr<TestResourceHandler>(this), data_out, n, callback));
     return true;
   }
 
@@ -136,7 +200,7 @@ class TestResourceHandler : public CefResourceHandler {
                     int& bytes_read,
                     CefRefPtr<CefCallback> callback) override {
     bytes_read = 0;
-    if (position_ >= end_) {
+    if (current_ || position_ >= end_) {
       return false;
     }
     if (slow_ && !delayed_) {
@@ -173,6 +237,14 @@ class TestResourceHandler : public CefResourceHandler {
   }
 
  private:
+  static void PostContinue(CefRefPtr<CefCallback> callback, int64_t delay_ms) {
+    CefPostDelayedTask(
+        TID_FILE_USER_VISIBLE,
+        base::BindOnce([](CefRefPtr<CefCallback> c) { c->Continue(); },
+                       callback),
+        delay_ms);
+  }
+
   bool OpenServedFile(const std::string& name) {
     if (g_files_dir.empty() || name.find("..") != std::string::npos) {
       return false;
@@ -209,6 +281,8 @@ class TestResourceHandler : public CefResourceHandler {
   bool slow_ = false;
   bool ignore_range_ = false;
   bool no_skip_ = false;
+  const bool current_;  // Open and Read instead of ProcessRequest and
+                        // ReadResponse; answers from another thread
   bool delayed_ = false;
   FILE* file_ = nullptr;
   size_t file_size_ = 0;
@@ -221,7 +295,8 @@ class TestSchemeFactory : public CefSchemeHandlerFactory {
                                        CefRefPtr<CefFrame> frame,
                                        const CefString& scheme_name,
                                        CefRefPtr<CefRequest> request) override {
-    return new TestResourceHandler();
+    std::string url = request->GetURL();
+    return new TestResourceHandler(url.rfind("test://app/current/", 0) == 0);
   }
   IMPLEMENT_REFCOUNTING(TestSchemeFactory);
 };

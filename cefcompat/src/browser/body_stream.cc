@@ -104,9 +104,11 @@ gssize ReadFinish(GInputStream*, GAsyncResult* result, GError** error) {
   return g_task_propagate_int(G_TASK(result), error);
 }
 
+// One blocking read, on the reading thread's stack. The read runs on the UI
+// thread; |result| and |done| are handed back under |mutex|.
 struct SyncRead {
-  BodyStream* stream;
-  void* buffer;
+  BodyStream* stream;  // not owned: the stream being read
+  void* buffer;        // not owned: the reader's buffer
   gsize count;
   int64_t result = 0;
   bool done = false;

@@ -39,6 +39,7 @@ class JobCallback : public CefCallback {
                                          job, proceed));
     }
   }
+  // Taken by the first Continue or Cancel, from whichever thread runs it.
   CefRefPtr<ResourceJob> job_;
   IMPLEMENT_REFCOUNTING(JobCallback);
 };
@@ -60,7 +61,8 @@ class CountCallback : public Interface {
   }
 
  private:
-  CefRefPtr<ResourceJob> job_;  // released by the first Continue
+  // Taken by the first Continue, from whichever thread runs it.
+  CefRefPtr<ResourceJob> job_;
   IMPLEMENT_REFCOUNTING(CountCallback);
 };
 

@@ -4,10 +4,7 @@
 #include "src/browser/media_range_fetcher.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
+#include <utility>
 
 #include "include/cef_scheme.h"
 #include "include/cef_task.h"
@@ -21,28 +18,27 @@ namespace cefcompat {
 
 namespace {
 
-// One range being fetched; owned by itself until the reply goes out. UI
-// thread only.
+// One range being fetched; owned by itself until |done| runs. UI thread
+// only.
 struct MediaFetch {
-  WebKitUserMessage* message;  // strong reference, dropped by the reply
+  std::function<void(MediaRange)> done;
   CefRefPtr<ResourceJob> job;
-  std::vector<char> data;
+  MediaRange range;
   int64_t want = 0;
-  int status = 0;
-  int64_t total = -1;
+  // A read that completes inside ResourceJob::Read() leaves its result here
+  // for ReadMediaMore's loop.
+  bool in_read = false;
+  bool read_ready = false;
+  int64_t read_result = 0;
   char chunk[65536];
 };
 
-void ReplyMedia(MediaFetch* fetch) {
-  GVariant* bytes = g_variant_new_fixed_array(
-      G_VARIANT_TYPE_BYTE, fetch->data.data(), fetch->data.size(), 1);
-  GVariant* reply = g_variant_new("(ix@ay)", fetch->status,
-                                  static_cast<gint64>(fetch->total), bytes);
-  webkit_user_message_send_reply(
-      fetch->message, webkit_user_message_new(kMediaReplyName, reply));
-  g_object_unref(fetch->message);
+void FinishFetch(MediaFetch* fetch) {
+  std::function<void(MediaRange)> done = std::move(fetch->done);
+  MediaRange range = std::move(fetch->range);
   CefRefPtr<ResourceJob> job = fetch->job;
   delete fetch;
+  done(std::move(range));
   if (job) {
     job->Abort();
     // Released from the loop: this may run inside one of the job's calls.
@@ -50,53 +46,74 @@ void ReplyMedia(MediaFetch* fetch) {
   }
 }
 
-void ReadMediaMore(MediaFetch* fetch) {
-  int64_t room =
-      std::min<int64_t>(fetch->want - static_cast<int64_t>(fetch->data.size()),
-                        sizeof(fetch->chunk));
-  if (room <= 0) {
-    ReplyMedia(fetch);
-    return;
+// Keeps the |n| bytes just read; false when the fetch has ended (and is
+// gone).
+bool TakeRead(MediaFetch* fetch, int64_t n) {
+  if (n <= 0) {
+    FinishFetch(fetch);
+    return false;
   }
-  fetch->job->Read(fetch->chunk, static_cast<size_t>(room), [fetch](int64_t n) {
-    if (n <= 0) {
-      ReplyMedia(fetch);
+  fetch->range.data.insert(fetch->range.data.end(), fetch->chunk,
+                           fetch->chunk + n);
+  return true;
+}
+
+// Reads until the range is complete or the body ends. Reads that complete
+// at once are taken up by this loop rather than by recursion, so that a
+// range read in many small pieces keeps the stack flat.
+void ReadMediaMore(MediaFetch* fetch) {
+  for (;;) {
+    int64_t room = std::min<int64_t>(
+        fetch->want - static_cast<int64_t>(fetch->range.data.size()),
+        sizeof(fetch->chunk));
+    if (room <= 0) {
+      FinishFetch(fetch);
       return;
     }
-    fetch->data.insert(fetch->data.end(), fetch->chunk, fetch->chunk + n);
-    ReadMediaMore(fetch);
-  });
+    fetch->in_read = true;
+    fetch->read_ready = false;
+    fetch->job->Read(fetch->chunk, static_cast<size_t>(room),
+                     [fetch](int64_t n) {
+                       if (fetch->in_read) {
+                         fetch->read_ready = true;
+                         fetch->read_result = n;
+                       } else if (TakeRead(fetch, n)) {
+                         ReadMediaMore(fetch);
+                       }
+                     });
+    fetch->in_read = false;
+    if (!fetch->read_ready) {
+      return;  // the callback above goes on later
+    }
+    if (!TakeRead(fetch, fetch->read_result)) {
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-void HandleMediaRequest(WebKitUserMessage* message) {
-  GVariant* params = webkit_user_message_get_parameters(message);
+void FetchMediaRange(const std::string& url,
+                     int64_t offset,
+                     int64_t length,
+                     std::function<void(MediaRange)> done) {
   MediaFetch* fetch = new MediaFetch();
-  fetch->message = WEBKIT_USER_MESSAGE(g_object_ref(message));
-  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sxx)"))) {
-    fetch->status = -1;
-    ReplyMedia(fetch);
-    return;
-  }
-  const gchar* url = nullptr;
-  gint64 offset = 0;
-  gint64 length = 0;
-  g_variant_get(params, "(&sxx)", &url, &offset, &length);
-  const char* colon = strchr(url, ':');
-  gchar* lower = g_ascii_strdown(url, colon ? colon - url : 0);
+  fetch->done = std::move(done);
+  size_t colon = url.find(':');
+  gchar* lower =
+      g_ascii_strdown(url.c_str(), colon == std::string::npos ? 0 : colon);
   std::string scheme = lower;
   g_free(lower);
   CefRefPtr<CefSchemeHandlerFactory> factory =
-      FindSchemeHandlerFactory(scheme, url);
-  if (!factory || offset < 0 || length <= 0) {
-    fetch->status = -1;
-    ReplyMedia(fetch);
+      FindSchemeHandlerFactory(scheme, url.c_str());
+  // The range comes from a web process: its last byte must be a number.
+  if (!factory || offset < 0 || length <= 0 || length > G_MAXINT64 - offset) {
+    FinishFetch(fetch);
     return;
   }
   fetch->want = length;
   CefRefPtr<RequestImpl> request = new RequestImpl();
-  request->SetURL(std::string(url));
+  request->SetURL(url);
   request->set_resource_type(RT_MEDIA);
   std::string range = "bytes=" + std::to_string(offset) + "-" +
                       std::to_string(offset + length - 1);
@@ -104,8 +121,7 @@ void HandleMediaRequest(WebKitUserMessage* message) {
   CefRefPtr<CefResourceHandler> handler =
       factory->Create(nullptr, nullptr, scheme, request);
   if (!handler) {
-    fetch->status = -1;
-    ReplyMedia(fetch);
+    FinishFetch(fetch);
     return;
   }
   // A handler that ignores the range answers 200 with the whole body: the
@@ -114,22 +130,21 @@ void HandleMediaRequest(WebKitUserMessage* message) {
       handler, request,
       [fetch](bool ok) {
         if (!ok) {
-          fetch->status = -1;
-          ReplyMedia(fetch);
+          FinishFetch(fetch);
           return;
         }
         CefRefPtr<CefResponse> response = fetch->job->response();
-        fetch->status = response->GetStatus();
+        fetch->range.status = response->GetStatus();
         std::string content_range = response->GetHeaderByName("Content-Range");
         size_t slash = content_range.rfind('/');
         if (slash != std::string::npos) {
-          fetch->total =
+          fetch->range.total =
               g_ascii_strtoll(content_range.c_str() + slash + 1, nullptr, 10);
         } else {
-          fetch->total = fetch->job->response_length();
+          fetch->range.total = fetch->job->response_length();
         }
-        if (fetch->status != 200 && fetch->status != 206) {
-          ReplyMedia(fetch);
+        if (fetch->range.status != 200 && fetch->range.status != 206) {
+          FinishFetch(fetch);
           return;
         }
         ReadMediaMore(fetch);
@@ -137,6 +152,29 @@ void HandleMediaRequest(WebKitUserMessage* message) {
       ResourceJob::BodyStart::kRequestedRange);
   CefRefPtr<ResourceJob> job = fetch->job;
   job->Start();
+}
+
+void HandleMediaRequest(WebKitUserMessage* message) {
+  WebKitUserMessage* held = WEBKIT_USER_MESSAGE(g_object_ref(message));
+  auto reply = [held](MediaRange range) {
+    GVariant* bytes = g_variant_new_fixed_array(
+        G_VARIANT_TYPE_BYTE, range.data.data(), range.data.size(), 1);
+    GVariant* answer = g_variant_new("(ix@ay)", range.status,
+                                     static_cast<gint64>(range.total), bytes);
+    webkit_user_message_send_reply(
+        held, webkit_user_message_new(kMediaReplyName, answer));
+    g_object_unref(held);
+  };
+  GVariant* params = webkit_user_message_get_parameters(message);
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sxx)"))) {
+    reply(MediaRange());
+    return;
+  }
+  const gchar* url = nullptr;
+  gint64 offset = 0;
+  gint64 length = 0;
+  g_variant_get(params, "(&sxx)", &url, &offset, &length);
+  FetchMediaRange(url, offset, length, std::move(reply));
 }
 
 }  // namespace cefcompat

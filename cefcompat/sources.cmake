@@ -1,6 +1,7 @@
 # Source lists of the two process sides.
 set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/body_flow.cc
+  src/browser/body_stream.cc
   src/browser/browser_creation.cc
   src/browser/browser_impl.cc
   src/browser/browser_main.cc
@@ -12,6 +13,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/image_impl.cc
   src/browser/inspector_front.cc
   src/browser/load_error.cc
+  src/browser/media_range_fetcher.cc
   src/browser/navigation_signals.cc
   src/browser/page_messages.cc
   src/browser/permission_bridge.cc
@@ -20,7 +22,8 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/request_impl.cc
   src/browser/resource_job.cc
   src/browser/sandbox_probe.cc
-  src/browser/scheme_host.cc
+  src/browser/scheme_registry.cc
+  src/browser/scheme_request.cc
   src/browser/screen_saver_hold.cc
   src/browser/v8_browser_side.cc
   src/browser/window_impl.cc

@@ -1,20 +1,19 @@
 // A small CEF program for cefcompat's own tests. It serves test://app/
-// from memory, bridges page messages, and prints what happens on standard
-// output ("page: ...", "applied ...", lifecycle events) for the test driver.
+// (compat_test_scheme.h), bridges page messages, and prints what happens on
+// standard output ("page: ...", "applied ...", lifecycle events) for the
+// test driver.
 //
 // Switches: --page=NAME (start page), --commands=a;b;c (window commands run
-// one per second once the page says "ready"), --root=DIR (data folder).
+// one per second once the page says "ready"), --root=DIR (data folder),
+// --media-dir, --files-dir, --media-ranges (see TestSchemeSources).
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include "include/cef_app.h"
 #include "include/cef_parser.h"
@@ -22,7 +21,7 @@
 #include "include/views/cef_window.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_helpers.h"
-#include "tests/compat/compat_test_pages.h"
+#include "tests/compat/compat_test_scheme.h"
 
 namespace {
 
@@ -34,189 +33,7 @@ void Print(const std::string& line) {
 CefRefPtr<CefWindow> g_window;
 // The last browser that closed, kept past its view and window.
 CefRefPtr<CefBrowser> g_closed_browser;
-std::string g_media_dir;  // --media-dir: files served under media/
-std::string g_files_dir;  // --files-dir: files served under files/, read
-                          // piece by piece as the program does
-
-bool ReadFile(const std::string& path, std::string* body) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    return false;
-  }
-  char buf[65536];
-  size_t n;
-  body->clear();
-  while ((n = std::fread(buf, 1, sizeof(buf), file)) > 0) {
-    body->append(buf, n);
-  }
-  std::fclose(file);
-  return true;
-}
-
-// Serves one resource, honouring a single "bytes=a-b" range. "slow.bin"
-// answers through callbacks run on another thread.
-class TestResourceHandler : public CefResourceHandler {
- public:
-  bool ProcessRequest(CefRefPtr<CefRequest> request,
-                      CefRefPtr<CefCallback> callback) override {
-    std::string url = request->GetURL();
-    std::string path = url.substr(std::string("test://app/").size());
-    slow_ = path == "slow.bin";
-    if (path.compare(0, 6, "files/") == 0 && OpenServedFile(path.substr(6))) {
-      // body_ stays empty; reads come from file_.
-    } else if (path.compare(0, 6, "media/") == 0 &&
-               ReadMediaFile(path.substr(6))) {
-      mime_ = "video/ogg";
-    } else if (!FindTestResource(path, &body_, &mime_)) {
-      status_ = 404;
-      body_ = "not found: " + path;
-      mime_ = "text/plain";
-    }
-    size_t total = file_ ? file_size_ : body_.size();
-    end_ = total;
-    std::string range = request->GetHeaderByName("Range");
-    if (status_ == 200 && range.compare(0, 6, "bytes=") == 0) {
-      size_t first = std::strtoul(range.c_str() + 6, nullptr, 10);
-      size_t dash = range.find('-');
-      size_t last = std::strtoul(range.c_str() + dash + 1, nullptr, 10);
-      if (first <= last && last < total) {
-        status_ = 206;
-        content_range_ = "bytes " + std::to_string(first) + "-" +
-                         std::to_string(last) + "/" + std::to_string(total);
-        end_ = last + 1;
-      }
-    }
-    if (slow_) {
-      CefPostDelayedTask(
-          TID_FILE_USER_VISIBLE,
-          base::BindOnce([](CefRefPtr<CefCallback> c) { c->Continue(); },
-                         callback),
-          50);
-    } else {
-      callback->Continue();
-    }
-    return true;
-  }
-
-  void GetResponseHeaders(CefRefPtr<CefResponse> response,
-                          int64_t& response_length,
-                          CefString& redirectUrl) override {
-    response->SetMimeType(mime_);
-    if (mime_ == "text/html") {
-      response->SetCharset("utf-8");
-    }
-    response->SetStatus(status_);
-    response->SetStatusText(status_ == 404 ? "Not Found" : "OK");
-    response->SetHeaderByName("Cache-Control", "no-store", true);
-    if (!content_range_.empty()) {
-      response->SetHeaderByName("Content-Range", content_range_, true);
-    }
-    size_t start = status_ == 206 ? end_ - (end_ - RangeStart()) : 0;
-    response_length = static_cast<int64_t>(end_ - start);
-  }
-
-  bool Skip(int64_t bytes_to_skip,
-            int64_t& bytes_skipped,
-            CefRefPtr<CefResourceSkipCallback> callback) override {
-    skipped_ += static_cast<size_t>(bytes_to_skip);
-    position_ += static_cast<size_t>(bytes_to_skip);
-    bytes_skipped = bytes_to_skip;
-    return true;
-  }
-
-  bool ReadResponse(void* data_out,
-                    int bytes_to_read,
-                    int& bytes_read,
-                    CefRefPtr<CefCallback> callback) override {
-    bytes_read = 0;
-    if (position_ >= end_) {
-      return false;
-    }
-    if (slow_ && !delayed_) {
-      // Every other piece comes later, from another thread.
-      delayed_ = true;
-      CefPostTask(
-          TID_FILE_USER_VISIBLE,
-          base::BindOnce([](CefRefPtr<CefCallback> c) { c->Continue(); },
-                         callback));
-      return true;
-    }
-    delayed_ = false;
-    size_t n = std::min(end_ - position_, static_cast<size_t>(bytes_to_read));
-    if (file_) {
-      n = static_cast<size_t>(
-          pread(fileno(file_), data_out, n, static_cast<off_t>(position_)));
-      if (static_cast<ssize_t>(n) <= 0) {
-        return false;
-      }
-    } else {
-      memcpy(data_out, body_.data() + position_, n);
-    }
-    position_ += n;
-    bytes_read = static_cast<int>(n);
-    return true;
-  }
-
-  void Cancel() override {}
-
-  ~TestResourceHandler() override {
-    if (file_) {
-      std::fclose(file_);
-    }
-  }
-
- private:
-  bool OpenServedFile(const std::string& name) {
-    if (g_files_dir.empty() || name.find("..") != std::string::npos) {
-      return false;
-    }
-    file_ = std::fopen((g_files_dir + "/" + name).c_str(), "rb");
-    if (!file_) {
-      return false;
-    }
-    std::fseek(file_, 0, SEEK_END);
-    file_size_ = static_cast<size_t>(std::ftell(file_));
-    size_t dot = name.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-    mime_ = ext == ".html" ? "text/html"
-            : ext == ".js" ? "text/javascript"
-                           : "application/octet-stream";
-    return true;
-  }
-
-  bool ReadMediaFile(const std::string& name) {
-    return !g_media_dir.empty() && name.find('/') == std::string::npos &&
-           ReadFile(g_media_dir + "/" + name, &body_);
-  }
-
-  size_t RangeStart() const {
-    return std::strtoul(content_range_.c_str() + 6, nullptr, 10);
-  }
-
-  int status_ = 200;
-  std::string body_;
-  std::string mime_;
-  std::string content_range_;
-  size_t end_ = 0;
-  size_t position_ = 0;
-  size_t skipped_ = 0;
-  bool slow_ = false;
-  bool delayed_ = false;
-  FILE* file_ = nullptr;
-  size_t file_size_ = 0;
-  IMPLEMENT_REFCOUNTING(TestResourceHandler);
-};
-
-class TestSchemeFactory : public CefSchemeHandlerFactory {
- public:
-  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser,
-                                       CefRefPtr<CefFrame> frame,
-                                       const CefString& scheme_name,
-                                       CefRefPtr<CefRequest> request) override {
-    return new TestResourceHandler();
-  }
-  IMPLEMENT_REFCOUNTING(TestSchemeFactory);
-};
+TestSchemeSources g_scheme_sources;  // from the switches, for the handlers
 
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -454,7 +271,8 @@ class TestApp : public CefApp, public CefBrowserProcessHandler {
 
   void OnContextInitialized() override {
     CEF_REQUIRE_UI_THREAD();
-    CefRegisterSchemeHandlerFactory("test", "app", new TestSchemeFactory());
+    CefRegisterSchemeHandlerFactory("test", "app",
+                                    CreateTestSchemeFactory(g_scheme_sources));
     CefRefPtr<CefBrowserView> view = CefBrowserView::CreateBrowserView(
         new TestClient(commands_), url_.empty() ? "test://app/" + page_ : url_,
         CefBrowserSettings(), nullptr, nullptr, new TestViewDelegate());
@@ -490,8 +308,12 @@ int main(int argc, char* argv[]) {
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
   command_line->InitFromArgv(argc, argv);
   std::string page = command_line->GetSwitchValue("page");
-  g_media_dir = command_line->GetSwitchValue("media-dir").ToString();
-  g_files_dir = command_line->GetSwitchValue("files-dir").ToString();
+  g_scheme_sources.media_dir =
+      command_line->GetSwitchValue("media-dir").ToString();
+  g_scheme_sources.files_dir =
+      command_line->GetSwitchValue("files-dir").ToString();
+  g_scheme_sources.media_ranges =
+      command_line->GetSwitchValue("media-ranges").ToString();
   std::string start_url = command_line->GetSwitchValue("url");
   std::vector<std::string> commands =
       Split(command_line->GetSwitchValue("commands"), ';');

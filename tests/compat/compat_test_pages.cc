@@ -23,6 +23,9 @@ async function report(label, url, headers) {
   await report('range', 'test://app/data.bin', {Range: 'bytes=100-199'});
   await report('missing', 'test://app/missing.txt');
   await report('slow', 'test://app/slow.bin');
+  await report('current full', 'test://app/current/data.bin');
+  await report('current range', 'test://app/current/data.bin',
+               {Range: 'bytes=100-199'});
   compat_send('done');
 })();
 </script></body></html>)";

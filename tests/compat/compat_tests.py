@@ -103,16 +103,19 @@ def case_fetch(program, display):
     app = App(program, display, ["--page=fetch.html"])
     try:
         app.wait_line("page: done")
-        full = app.wait_prefix("page: full ")
-        check("status=200" in full and "len=1000" in full and
-              "type=application/octet-stream" in full and
-              "cache=no-store" in full and "first=0 " in full and
-              "last=246" in full, full)
-        rng = app.wait_prefix("page: range ")
-        # bytes 100..199 of a file whose byte i is i % 251.
-        check("status=206" in rng and "range=bytes 100-199/1000" in rng and
-              "len=100" in rng and "first=100 " in rng and "last=199" in rng,
-              rng)
+        # The same answers through the older entry points the program uses
+        # and through CEF's current ones (Open, Read, Skip answered later).
+        for entry in ("", "current "):
+            full = app.wait_prefix("page: %sfull " % entry)
+            check("status=200" in full and "len=1000" in full and
+                  "type=application/octet-stream" in full and
+                  "cache=no-store" in full and "first=0 " in full and
+                  "last=246" in full, full)
+            rng = app.wait_prefix("page: %srange " % entry)
+            # bytes 100..199 of a file whose byte i is i % 251.
+            check("status=206" in rng and
+                  "range=bytes 100-199/1000" in rng and "len=100" in rng and
+                  "first=100 " in rng and "last=199" in rng, rng)
         missing = app.wait_prefix("page: missing ")
         check("status=404" in missing and "type=text/plain" in missing and
               "len=22" in missing, missing)
@@ -232,17 +235,22 @@ def case_media(program, display):
              "video/x-raw,width=160,height=120,framerate=30/1", "!",
              "theoraenc", "!", "oggmux", "!", "filesink",
              "location=" + os.path.join(media, "clip.ogv")], check=True)
-        app = App(program, display,
-                  ["--page=media.html", "--media-dir=" + media])
-        try:
-            app.wait_line("page: metadata duration=5.0")
-            app.wait_line("page: playing")
-            app.wait_line("page: seeked at=2.0")
-            app.wait_line("page: ended")
-            errors = [l for l in app.seen if "media error" in l]
-            check(not errors, errors)
-        finally:
-            app.stop()
+        # The handler answers ranges (206); or ignores them (200, the whole
+        # file), so the bytes before each range are skipped by its Skip or,
+        # without one, read and dropped.
+        for ranges in ("honoured", "ignored", "ignored-noskip"):
+            app = App(program, display,
+                      ["--page=media.html", "--media-dir=" + media,
+                       "--media-ranges=" + ranges])
+            try:
+                app.wait_line("page: metadata duration=5.0")
+                app.wait_line("page: playing")
+                app.wait_line("page: seeked at=2.0")
+                app.wait_line("page: ended")
+                errors = [l for l in app.seen if "media error" in l]
+                check(not errors, (ranges, errors))
+            finally:
+                app.stop()
     finally:
         shutil.rmtree(media, ignore_errors=True)
 

@@ -41,12 +41,6 @@ std::string ExecutableDirectory();
 // Creates the web context and its data manager (once, on demand).
 WebKitWebContext* GetWebContext();
 
-// Registers the URI scheme callbacks with the web context.
-void InstallSchemeHandlers(WebKitWebContext* context);
-
-// Answers the web processes' media range requests.
-void HandleMediaRequest(WebKitUserMessage* message);
-
 }  // namespace cefcompat
 
 #endif  // CEFCOMPAT_SRC_BROWSER_BROWSER_GLOBALS_H_

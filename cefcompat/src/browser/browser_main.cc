@@ -13,8 +13,10 @@
 #include "src/browser/browser_globals.h"
 #include "src/browser/downloads.h"
 #include "src/browser/inspector_front.h"
+#include "src/browser/media_range_fetcher.h"
 #include "src/browser/process_singleton.h"
 #include "src/browser/sandbox_probe.h"
+#include "src/browser/scheme_registry.h"
 #include "src/common/logging_impl.h"
 #include "src/common/value_codec.h"
 

@@ -1,4 +1,4 @@
-// The handler state machine.
+// The handler state machine; see resource_job.h.
 
 #include "src/browser/resource_job.h"
 
@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
+#include <string>
+#include <utility>
 
-#include "include/base/cef_logging.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "src/browser/request_impl.h"
 
 namespace cefcompat {
 
@@ -38,54 +39,40 @@ class JobCallback : public CefCallback {
                                          job, proceed));
     }
   }
+  // Taken by the first Continue or Cancel, from whichever thread runs it.
   CefRefPtr<ResourceJob> job_;
   IMPLEMENT_REFCOUNTING(JobCallback);
 };
 
-class SkipCallback : public CefResourceSkipCallback {
+// The count callbacks of Skip and Read: each hands its count to |Done| on
+// the UI thread, at most once.
+template <class Interface, typename Count, void (ResourceJob::*Done)(Count)>
+class CountCallback : public Interface {
  public:
-  explicit SkipCallback(CefRefPtr<ResourceJob> job) : job_(job) {}
-  void Continue(int64_t bytes_skipped) override {
+  explicit CountCallback(CefRefPtr<ResourceJob> job) : job_(job) {}
+  void Continue(Count count) override {
     CefRefPtr<ResourceJob> job = job_;
     job_ = nullptr;
     if (job) {
       CefPostTask(TID_UI, base::BindOnce([](CefRefPtr<ResourceJob> j,
-                                            int64_t n) { j->OnSkipped(n); },
-                                         job, bytes_skipped));
+                                            Count n) { (j.get()->*Done)(n); },
+                                         job, count));
     }
   }
 
  private:
+  // Taken by the first Continue, from whichever thread runs it.
   CefRefPtr<ResourceJob> job_;
-  IMPLEMENT_REFCOUNTING(SkipCallback);
+  IMPLEMENT_REFCOUNTING(CountCallback);
 };
 
-class ReadCallback : public CefResourceReadCallback {
- public:
-  explicit ReadCallback(CefRefPtr<ResourceJob> job) : job_(job) {}
-  void Continue(int bytes_read) override {
-    CefRefPtr<ResourceJob> job = job_;
-    job_ = nullptr;
-    if (job) {
-      CefPostTask(TID_UI, base::BindOnce([](CefRefPtr<ResourceJob> j,
-                                            int n) { j->OnReadDone(n); },
-                                         job, bytes_read));
-    }
-  }
+using SkipCallback =
+    CountCallback<CefResourceSkipCallback, int64_t, &ResourceJob::OnSkipped>;
+using ReadCallback =
+    CountCallback<CefResourceReadCallback, int, &ResourceJob::OnReadDone>;
 
- private:
-  CefRefPtr<ResourceJob> job_;
-  IMPLEMENT_REFCOUNTING(ReadCallback);
-};
-
-// First byte of a partial answer: from the response's Content-Range, else
-// from the request's "bytes=N-" range.
-int64_t FirstRangeByte(CefRefPtr<CefRequest> request,
-                       CefRefPtr<CefResponse> response) {
-  std::string content_range = response->GetHeaderByName("Content-Range");
-  if (content_range.compare(0, 6, "bytes ") == 0) {
-    return std::strtoll(content_range.c_str() + 6, nullptr, 10);
-  }
+// First byte of the request's "bytes=N-" range, else 0.
+int64_t RequestedFirstByte(CefRefPtr<CefRequest> request) {
   std::string range = request->GetHeaderByName("Range");
   size_t pos = range.find("bytes=");
   if (pos != std::string::npos && pos + 6 < range.size() &&
@@ -95,12 +82,27 @@ int64_t FirstRangeByte(CefRefPtr<CefRequest> request,
   return 0;
 }
 
+// First byte of a partial answer: from the response's Content-Range, else
+// from the request's range.
+int64_t FirstRangeByte(CefRefPtr<CefRequest> request,
+                       CefRefPtr<CefResponse> response) {
+  std::string content_range = response->GetHeaderByName("Content-Range");
+  if (content_range.compare(0, 6, "bytes ") == 0) {
+    return std::strtoll(content_range.c_str() + 6, nullptr, 10);
+  }
+  return RequestedFirstByte(request);
+}
+
 }  // namespace
 
 ResourceJob::ResourceJob(CefRefPtr<CefResourceHandler> handler,
                          CefRefPtr<CefRequest> request,
-                         std::function<void(bool)> on_headers)
-    : handler_(handler), request_(request), on_headers_(on_headers) {}
+                         std::function<void(bool)> on_headers,
+                         BodyStart body_start)
+    : handler_(handler),
+      request_(request),
+      on_headers_(on_headers),
+      body_start_(body_start) {}
 
 ResourceJob::~ResourceJob() = default;
 
@@ -111,9 +113,8 @@ void ResourceJob::Start() {
   if (handler_->Open(request_, handle_request, callback)) {
     if (handle_request) {
       RequestHeaders();
-    } else {
-      waiting_ = true;  // the handler decides later through the callback
     }
+    // Otherwise the handler decides later through the callback.
     return;
   }
   if (handle_request) {
@@ -122,19 +123,16 @@ void ResourceJob::Start() {
   }
   // The older entry point.
   callback = new JobCallback(this);
-  waiting_ = true;
   early_continue_ = -1;
   in_handler_call_ = true;
   bool accepted = handler_->ProcessRequest(request_, callback);
   in_handler_call_ = false;
   if (!accepted) {
-    waiting_ = false;
     FinishHeaders(false);
     return;
   }
   if (early_continue_ >= 0) {
     // Continued (or cancelled) inside ProcessRequest: go on at once.
-    waiting_ = false;
     if (early_continue_) {
       RequestHeaders();
     } else {
@@ -147,7 +145,6 @@ void ResourceJob::OnContinue(bool proceed) {
   if (state_ != State::kOpening && state_ != State::kBody) {
     return;
   }
-  waiting_ = false;
   if (state_ == State::kBody) {
     // A ReadResponse callback: read again.
     if (proceed) {
@@ -178,6 +175,10 @@ void ResourceJob::RequestHeaders() {
   }
   if (response_->GetStatus() == 206) {
     skip_remaining_ = FirstRangeByte(request_, response_);
+  } else if (response_->GetStatus() == 200 &&
+             body_start_ == BodyStart::kRequestedRange) {
+    // The handler ignored the range and answers with the whole body.
+    skip_remaining_ = RequestedFirstByte(request_);
   }
   if (skip_remaining_ > 0) {
     state_ = State::kSkipping;
@@ -197,8 +198,7 @@ void ResourceJob::SkipMore() {
       continue;
     }
     if (ok && skipped == 0) {
-      waiting_ = true;  // the callback reports the count
-      return;
+      return;  // the callback reports the count
     }
     // No Skip of its own: read the bytes and drop them.
     discard_remaining_ = skip_remaining_;
@@ -211,7 +211,6 @@ void ResourceJob::OnSkipped(int64_t bytes) {
   if (state_ != State::kSkipping) {
     return;
   }
-  waiting_ = false;
   if (bytes <= 0) {
     discard_remaining_ = skip_remaining_;
     skip_remaining_ = 0;
@@ -238,7 +237,7 @@ void ResourceJob::FinishHeaders(bool ok) {
 void ResourceJob::Read(void* buffer,
                        size_t size,
                        std::function<void(int64_t)> done) {
-  if (state_ != State::kBody || !handler_) {
+  if (state_ != State::kBody) {
     done(state_ == State::kDone ? 0 : -1);
     return;
   }
@@ -268,8 +267,7 @@ void ResourceJob::ReadMore() {
         continue;
       }
       if (ok && bytes_read == 0) {
-        waiting_ = true;
-        return;
+        return;  // the callback brings the count
       }
       if (!ok) {
         CompleteRead(bytes_read < 0 ? -1 : 0);
@@ -289,8 +287,7 @@ void ResourceJob::ReadMore() {
           CompleteRead(-1);
           return;
         }
-        waiting_ = true;
-        return;
+        return;  // the callback says when to read again
       }
       if (!ok || bytes_read < 0) {
         CompleteRead(0);
@@ -310,7 +307,6 @@ void ResourceJob::OnReadDone(int bytes) {
   if (state_ != State::kBody) {
     return;
   }
-  waiting_ = false;
   if (bytes > 0 && discard_remaining_ > 0) {
     // The bytes went to the discard buffer, which is gone; count them.
     discard_remaining_ -= bytes;

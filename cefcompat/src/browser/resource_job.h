@@ -5,22 +5,36 @@
 #ifndef CEFCOMPAT_SRC_BROWSER_RESOURCE_JOB_H_
 #define CEFCOMPAT_SRC_BROWSER_RESOURCE_JOB_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
+#include "include/cef_request.h"
 #include "include/cef_resource_handler.h"
-#include "src/browser/request_impl.h"
+#include "include/cef_response.h"
 
 namespace cefcompat {
 
 class ResourceJob : public virtual CefBaseRefCounted {
  public:
+  // Where the body that Read() gives begins.
+  enum class BodyStart {
+    // A 206 answer at its range's first byte (Skip), any other answer at
+    // its start: what WebKit expects of a response.
+    kAsAnswered,
+    // Also a 200 answer to a request with a Range header is skipped to the
+    // range's first byte, for callers that want exactly the requested bytes
+    // even from a handler that ignores ranges.
+    kRequestedRange,
+  };
+
   // |on_headers| runs once: with true when the response is known (see
   // response(), response_length()), false when the request failed.
   ResourceJob(CefRefPtr<CefResourceHandler> handler,
               CefRefPtr<CefRequest> request,
-              std::function<void(bool)> on_headers);
+              std::function<void(bool)> on_headers,
+              BodyStart body_start = BodyStart::kAsAnswered);
   ~ResourceJob() override;
 
   void Start();
@@ -53,21 +67,23 @@ class ResourceJob : public virtual CefBaseRefCounted {
   void ReadMore();
   void CompleteRead(int64_t result);
 
-  CefRefPtr<CefResourceHandler> handler_;
+  // All members are used on the UI thread only.
+  CefRefPtr<CefResourceHandler> handler_;  // released once the job is done
   CefRefPtr<CefRequest> request_;
   CefRefPtr<CefResponse> response_;
   std::function<void(bool)> on_headers_;
+  const BodyStart body_start_;
   State state_ = State::kIdle;
   int64_t response_length_ = -1;
   int64_t skip_remaining_ = 0;
   int64_t discard_remaining_ = 0;  // skip done by reading, if Skip fails
   std::vector<char> discard_buffer_;
   bool legacy_read_ = false;  // ReadResponse instead of Read
-  bool waiting_ = false;      // a handler callback is outstanding
   bool in_handler_call_ = false;
   int early_continue_ = -1;  // -1 none, 0 cancel, 1 continue
 
-  // The read in progress.
+  // The read in progress. |read_buffer_| belongs to the caller of Read()
+  // and is valid until |read_done_| runs.
   char* read_buffer_ = nullptr;
   size_t read_size_ = 0;
   std::function<void(int64_t)> read_done_;

@@ -1,0 +1,39 @@
+// Answers the web processes' media range requests: a byte range of a
+// custom-scheme URL, fetched through the scheme's registered factory and
+// handler with a Range header, so that media take the same lookup as every
+// other request of the scheme.
+#ifndef CEFCOMPAT_SRC_BROWSER_MEDIA_RANGE_FETCHER_H_
+#define CEFCOMPAT_SRC_BROWSER_MEDIA_RANGE_FETCHER_H_
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cefcompat {
+
+// What one range fetch found.
+struct MediaRange {
+  int status = -1;         // the handler's HTTP status; -1: no handler, failed
+  int64_t total = -1;      // the resource's size, -1 if unknown
+  std::vector<char> data;  // from the range's first byte, at most its length
+};
+
+// Fetches |length| bytes of |url| from |offset| through the handler of the
+// factory registered for it. |done| runs once, on the UI thread, possibly
+// before this returns. UI thread.
+void FetchMediaRange(const std::string& url,
+                     int64_t offset,
+                     int64_t length,
+                     std::function<void(MediaRange)> done);
+
+// Fetches the range that |message| (a media request, "(sxx)": URL, offset,
+// length) asks for and replies to it with status, total size and bytes.
+// UI thread.
+void HandleMediaRequest(WebKitUserMessage* message);
+
+}  // namespace cefcompat
+
+#endif  // CEFCOMPAT_SRC_BROWSER_MEDIA_RANGE_FETCHER_H_

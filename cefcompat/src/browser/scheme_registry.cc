@@ -1,0 +1,134 @@
+// Scheme handler factories and their schemes in WebKit; see
+// scheme_registry.h.
+
+#include "src/browser/scheme_registry.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "src/browser/browser_globals.h"
+#include "src/browser/scheme_request.h"
+
+namespace cefcompat {
+
+namespace {
+
+// Factories by (scheme, domain); touched on the UI thread.
+std::map<std::pair<std::string, std::string>,
+         CefRefPtr<CefSchemeHandlerFactory>>&
+Factories() {
+  static std::map<std::pair<std::string, std::string>,
+                  CefRefPtr<CefSchemeHandlerFactory>>
+      factories;
+  return factories;
+}
+
+// The schemes already registered with the web context; UI thread.
+std::set<std::string>& RegisteredSchemes() {
+  static std::set<std::string> schemes;
+  return schemes;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    c = g_ascii_tolower(c);
+  }
+  return s;
+}
+
+std::string HostOf(const char* uri) {
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  std::string host;
+  if (parsed) {
+    host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    g_uri_unref(parsed);
+  }
+  return Lower(host);
+}
+
+// WebKit's callback for every request of a registered scheme.
+void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
+  AnswerSchemeRequest(
+      request,
+      FindSchemeHandlerFactory(webkit_uri_scheme_request_get_scheme(request),
+                               webkit_uri_scheme_request_get_uri(request)));
+}
+
+void RegisterWithWebKit(WebKitWebContext* context,
+                        const std::string& scheme,
+                        int options) {
+  if (!RegisteredSchemes().insert(scheme).second) {
+    return;
+  }
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(),
+                                         OnSchemeRequest, nullptr, nullptr);
+  WebKitSecurityManager* security =
+      webkit_web_context_get_security_manager(context);
+  // CEF_SCHEME_OPTION_LOCAL has no counterpart on purpose: a local scheme
+  // loses fetch, XHR and workers in WebKit.
+  if (options & CEF_SCHEME_OPTION_SECURE) {
+    webkit_security_manager_register_uri_scheme_as_secure(security,
+                                                          scheme.c_str());
+  }
+  if (options & CEF_SCHEME_OPTION_CORS_ENABLED) {
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                                scheme.c_str());
+  }
+  if (options & CEF_SCHEME_OPTION_DISPLAY_ISOLATED) {
+    webkit_security_manager_register_uri_scheme_as_display_isolated(
+        security, scheme.c_str());
+  }
+}
+
+}  // namespace
+
+void InstallSchemeHandlers(WebKitWebContext* context) {
+  for (const SchemeInfo& s : Globals().schemes) {
+    RegisterWithWebKit(context, s.name, s.options);
+  }
+  for (const auto& f : Factories()) {
+    RegisterWithWebKit(context, f.first.first, CEF_SCHEME_OPTION_NONE);
+  }
+}
+
+CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(
+    const std::string& scheme,
+    const char* url) {
+  auto& factories = Factories();
+  std::string lower_scheme = Lower(scheme);
+  auto it = factories.find({lower_scheme, HostOf(url)});
+  if (it == factories.end()) {
+    it = factories.find({lower_scheme, std::string()});
+  }
+  return it == factories.end() ? nullptr : it->second;
+}
+
+}  // namespace cefcompat
+
+bool CefRegisterSchemeHandlerFactory(
+    const CefString& scheme_name,
+    const CefString& domain_name,
+    CefRefPtr<CefSchemeHandlerFactory> factory) {
+  std::string scheme = cefcompat::Lower(scheme_name);
+  if (scheme.empty()) {
+    return false;
+  }
+  auto key = std::make_pair(scheme, cefcompat::Lower(domain_name));
+  if (!factory) {
+    cefcompat::Factories().erase(key);
+    return true;
+  }
+  cefcompat::Factories()[key] = factory;
+  if (cefcompat::Globals().web_context) {
+    cefcompat::RegisterWithWebKit(cefcompat::Globals().web_context, scheme,
+                                  CEF_SCHEME_OPTION_NONE);
+  }
+  return true;
+}
+
+bool CefClearSchemeHandlerFactories() {
+  cefcompat::Factories().clear();
+  return true;
+}

@@ -1,0 +1,28 @@
+// The registry of scheme handler factories (CefRegisterSchemeHandlerFactory)
+// and the registration of their schemes with WebKit's web context, whose
+// requests go to the factory registered for their scheme and host.
+#ifndef CEFCOMPAT_SRC_BROWSER_SCHEME_REGISTRY_H_
+#define CEFCOMPAT_SRC_BROWSER_SCHEME_REGISTRY_H_
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "include/cef_scheme.h"
+
+namespace cefcompat {
+
+// Registers the custom schemes and the schemes of the factories so far with
+// |context|. UI thread.
+void InstallSchemeHandlers(WebKitWebContext* context);
+
+// The factory registered for |scheme| (any case) and the host of |url|,
+// else the one for |scheme| and any domain; null if there is none. UI
+// thread.
+CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(
+    const std::string& scheme,
+    const char* url);
+
+}  // namespace cefcompat
+
+#endif  // CEFCOMPAT_SRC_BROWSER_SCHEME_REGISTRY_H_

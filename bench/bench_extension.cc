@@ -26,8 +26,9 @@ class BenchExtension final : public WrapperExtension {
   // WrapperExtension methods:
   void Destroy() override {
     stop_ = true;
-    if (reader_.joinable())
+    if (reader_.joinable()) {
       reader_.join();
+    }
     delete this;
   }
 
@@ -69,12 +70,14 @@ class BenchExtension final : public WrapperExtension {
     std::string pending;
     while (!stop_) {
       pollfd fd{STDIN_FILENO, POLLIN, 0};
-      if (poll(&fd, 1, 100) <= 0)
+      if (poll(&fd, 1, 100) <= 0) {
         continue;
+      }
       char buffer[512];
       const ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
-      if (n <= 0)
+      if (n <= 0) {
         return;  // no benchmark on the other end
+      }
       pending.append(buffer, static_cast<size_t>(n));
       size_t end;
       while ((end = pending.find('\n')) != std::string::npos) {
@@ -97,7 +100,8 @@ class BenchExtension final : public WrapperExtension {
 }  // namespace
 
 WRAPPER_EXT_EXPORT WrapperExtension* WrapperExtInit(WrapperExtHost* host) {
-  if (!host->RegisterComponent(kComponentId))
+  if (!host->RegisterComponent(kComponentId)) {
     return nullptr;
+  }
   return new BenchExtension(host);
 }

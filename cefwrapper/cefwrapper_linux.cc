@@ -32,8 +32,9 @@ const char kIdError[] =
 
 // X protocol errors are logged and ignored, so the program runs on.
 int HandleXError(Display* display, XErrorEvent* event) {
-  if (cef_get_min_log_level() > LOGSEVERITY_WARNING)
+  if (cef_get_min_log_level() > LOGSEVERITY_WARNING) {
     return 0;
+  }
   LOG(WARNING) << "X error received: "
                << "type " << event->type << ", "
                << "serial " << event->serial << ", "
@@ -96,8 +97,9 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
   settings.no_sandbox = true;
   CefString(&settings.root_cache_path) = data_dir;
   CefString(&settings.cache_path) = cache_dir;
-  if (config.enable_devtools)
+  if (config.enable_devtools) {
     settings.remote_debugging_port = 9222;
+  }
 
   CefRefPtr<WrapperApp> app(new WrapperApp(exe_dir, data_dir, &config));
 
@@ -126,13 +128,15 @@ int main(int argc, char* argv[]) {
 
   // Child processes (renderer, GPU, utility, ...) carry a "type" switch.
   CefRefPtr<CefApp> child_app;
-  if (command_line->HasSwitch("type"))
+  if (command_line->HasSwitch("type")) {
     child_app = new WrapperRendererApp();
+  }
 
   const int child_exit_code = CefExecuteProcess(main_args, child_app, nullptr);
   child_app = nullptr;
-  if (child_exit_code >= 0)
+  if (child_exit_code >= 0) {
     return child_exit_code;
+  }
 
   const int exit_code = RunBrowserProcess(main_args);
   command_line = nullptr;

@@ -17,8 +17,9 @@ constexpr size_t kMaxSchemeLength = 32;
 
 std::string GetUrlScheme(const std::string& url) {
   const size_t colon = url.find(':');
-  if (colon == std::string::npos || colon == 0 || !IsAsciiLetter(url[0]))
+  if (colon == std::string::npos || colon == 0 || !IsAsciiLetter(url[0])) {
     return std::string();
+  }
   std::string scheme;
   for (size_t i = 0; i < colon; ++i) {
     char c = url[i];
@@ -26,8 +27,9 @@ std::string GetUrlScheme(const std::string& url) {
         c != '.') {
       return std::string();
     }
-    if (c >= 'A' && c <= 'Z')
+    if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
+    }
     scheme += c;
   }
   return scheme;
@@ -40,12 +42,15 @@ bool IsExternalScheme(const std::string& scheme) {
 ExternalUrlGate::Verdict ExternalUrlGate::Check(const std::string& url,
                                                 bool user_gesture,
                                                 Clock::time_point now) {
-  if (!IsExternalScheme(GetUrlScheme(url)))
+  if (!IsExternalScheme(GetUrlScheme(url))) {
     return Verdict::kSchemeRefused;
-  if (!user_gesture)
+  }
+  if (!user_gesture) {
     return Verdict::kNoUserGesture;
-  if (opened_before_ && now - last_open_ < kMinInterval)
+  }
+  if (opened_before_ && now - last_open_ < kMinInterval) {
     return Verdict::kTooSoon;
+  }
   opened_before_ = true;
   last_open_ = now;
   return Verdict::kOpen;
@@ -58,9 +63,10 @@ std::string DescribeRefusal(ExternalUrlGate::Verdict verdict,
       return std::string();
     case ExternalUrlGate::Verdict::kSchemeRefused: {
       const std::string scheme = GetUrlScheme(url);
-      if (scheme.empty() || scheme.size() > kMaxSchemeLength)
+      if (scheme.empty() || scheme.size() > kMaxSchemeLength) {
         return "Error: a new-window link without a valid scheme was not "
                "opened\n";
+      }
       return "Error: a new-window link with the scheme \"" + scheme +
              "\" was not opened; only http, https and mailto go to the "
              "desktop\n";

@@ -19,8 +19,9 @@ void OpenUrlExternally(const std::string& url) {
   std::vector<char*> argv;
   argv.push_back(program.data());
   std::string argument = url;
-  if (!argument.empty())
+  if (!argument.empty()) {
     argv.push_back(argument.data());
+  }
   argv.push_back(nullptr);
 
   pid_t pid = 0;

@@ -78,8 +78,9 @@ bool CreateFolders(const std::string& path, std::string* error) {
       *error = strerror(errno);
       return false;
     }
-    if (end == std::string::npos || end + 1 >= path.size())
+    if (end == std::string::npos || end + 1 >= path.size()) {
       break;
+    }
   }
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {

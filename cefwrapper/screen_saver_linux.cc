@@ -10,12 +10,14 @@
 
 void SuspendScreenSaver(bool suspend) {
   ::Display* display = cef_get_xdisplay();
-  if (!display)
+  if (!display) {
     return;
+  }
   int event_base = 0;
   int error_base = 0;
-  if (!XScreenSaverQueryExtension(display, &event_base, &error_base))
+  if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) {
     return;
+  }
   XScreenSaverSuspend(display, suspend ? True : False);
   XFlush(display);
 }

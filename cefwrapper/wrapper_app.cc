@@ -50,15 +50,17 @@ WrapperApp::~WrapperApp() {
   // main() calls Shutdown() on every path; without it the extensions would
   // not be unloaded (their libraries stay mapped until the process ends).
   extension_manager_.reset();
-  if (g_wrapper_app == this)
+  if (g_wrapper_app == this) {
     g_wrapper_app = nullptr;
+  }
 }
 
 void WrapperApp::OpenAssetBundle() {
   const std::string path = exe_dir_ + "assets.dat";
   const int64_t size = GetFileSize(path);
-  if (size < 0)
+  if (size < 0) {
     return;  // no bundle: everything comes from www/
+  }
 
   bool ok = false;
   bundle_file_ = fopen(path.c_str(), "rbe");
@@ -78,12 +80,14 @@ void WrapperApp::OpenAssetBundle() {
 void WrapperApp::OnBeforeCommandLineProcessing(
     const CefString& process_type,
     CefRefPtr<CefCommandLine> command_line) {
-  if (!process_type.empty())
+  if (!process_type.empty()) {
     return;
+  }
   command_line->AppendSwitchWithValue("autoplay-policy",
                                       "no-user-gesture-required");
-  if (config_->in_process_gpu)
+  if (config_->in_process_gpu) {
     command_line->AppendSwitch("in-process-gpu");
+  }
 }
 
 void WrapperApp::OnRegisterCustomSchemes(
@@ -121,18 +125,23 @@ void WrapperApp::OnContextInitialized() {
 
 void WrapperApp::ApplyWindowSettings(CefRefPtr<WrapperHandler> handler) {
   window_->CenterWindow(CefSize(config_->window_width, config_->window_height));
-  if (!config_->window_title.empty())
+  if (!config_->window_title.empty()) {
     window_->SetTitle(config_->window_title);
-  if (config_->start_up_fullscreen)
+  }
+  if (config_->start_up_fullscreen) {
     window_->SetFullscreen(true);
-  if (!config_->app_icon.empty())
+  }
+  if (!config_->app_icon.empty()) {
     window_->SetWindowAppIcon(LoadPngImage(exe_dir_ + config_->app_icon));
-  if (!config_->window_icon.empty())
+  }
+  if (!config_->window_icon.empty()) {
     window_->SetWindowIcon(LoadPngImage(exe_dir_ + config_->window_icon));
+  }
 
   CefRefPtr<CefBrowser> browser = browser_view_->GetBrowser();
-  if (browser)
+  if (browser) {
     handler->SetX11WindowClass(browser, config_->name, config_->id);
+  }
 }
 
 bool WrapperApp::OnAlreadyRunningAppRelaunch(
@@ -140,8 +149,9 @@ bool WrapperApp::OnAlreadyRunningAppRelaunch(
     const CefString& current_directory) {
   // A relaunch can be handed over before OnContextInitialized has made the
   // window; it still counts as handled.
-  if (window_)
+  if (window_) {
     window_->Activate();
+  }
   return true;
 }
 

@@ -46,21 +46,25 @@ void WrapperApp::HandlePageMessage(const std::string& text) {
   if (type == "wrapper-init") {
     SendWrapperInitResponse();
   } else if (type == "set-fullscreen") {
-    if (window_)
+    if (window_) {
       window_->SetFullscreen(GetJsonBool(message, "fullscreen", false));
+    }
   } else if (type == "set-window-position") {
     const int x = GetJsonInt(message, "windowX", 0);
     const int y = GetJsonInt(message, "windowY", 0);
-    if (window_)
+    if (window_) {
       window_->SetPosition(CefPoint(x, y));
+    }
   } else if (type == "set-window-size") {
     const int width = GetJsonInt(message, "windowWidth", 0);
     const int height = GetJsonInt(message, "windowHeight", 0);
-    if (window_ && width != 0 && height != 0)
+    if (window_ && width != 0 && height != 0) {
       window_->SetSize(LimitToWorkArea(CefSize(width, height)));
+    }
   } else if (type == "extension-message") {
-    if (extension_manager_)
+    if (extension_manager_) {
       extension_manager_->HandleExtensionMessage(message);
+    }
   } else {
     fputs("Error: unexpected JavaScript message type: \"", stderr);
     fwrite(type.data(), 1, type.size(), stderr);
@@ -72,8 +76,9 @@ CefSize WrapperApp::LimitToWorkArea(const CefSize& size) const {
   // A page asking for more than the monitor shows (30000 x 30000 was seen)
   // would only make the engine allocate surfaces nobody sees.
   CefRefPtr<CefDisplay> display = window_->GetDisplay();
-  if (!display)
+  if (!display) {
     return size;
+  }
   const CefRect area = display->GetWorkArea();
   return CefSize(std::min(size.width, area.width),
                  std::min(size.height, area.height));
@@ -109,22 +114,25 @@ void WrapperApp::SendJsonToPage(const nlohmann::json& message) {
 }
 
 void WrapperApp::SendMessageToPage(const std::string& text) {
-  if (shutting_down_)
+  if (shutting_down_) {
     return;
+  }
   if (std::this_thread::get_id() == ui_thread_id_) {
     SendMessageToPageOnUiThread(text);
     return;
   }
   // Browser views may only be used on the UI thread.
-  if (CefPostTask(TID_UI, new PageTextTask(this, text)))
+  if (CefPostTask(TID_UI, new PageTextTask(this, text))) {
     return;
+  }
   // CEF isn't running (yet): keep the text for the flush after start-up.
   KeepPageText(text);
 }
 
 void WrapperApp::SendMessageToPageOnUiThread(const std::string& text) {
-  if (shutting_down_)
+  if (shutting_down_) {
     return;
+  }
   CefRefPtr<CefFrame> frame = GetMainFrame();
   if (!frame) {
     // No browser yet: keep the text until the main frame exists.
@@ -136,11 +144,13 @@ void WrapperApp::SendMessageToPageOnUiThread(const std::string& text) {
 }
 
 void WrapperApp::FlushPendingPageTexts() {
-  if (shutting_down_)
+  if (shutting_down_) {
     return;
+  }
   CefRefPtr<CefFrame> frame = GetMainFrame();
-  if (!frame)
+  if (!frame) {
     return;
+  }
   std::deque<std::string> texts;
   {
     std::lock_guard<std::mutex> lock(pending_lock_);
@@ -157,11 +167,13 @@ void WrapperApp::KeepPageText(const std::string& text) {
 }
 
 CefRefPtr<CefFrame> WrapperApp::GetMainFrame() const {
-  if (!browser_view_)
+  if (!browser_view_) {
     return nullptr;
+  }
   CefRefPtr<CefBrowser> browser = browser_view_->GetBrowser();
-  if (!browser)
+  if (!browser) {
     return nullptr;
+  }
   return browser->GetMainFrame();
 }
 
@@ -174,7 +186,8 @@ void WrapperApp::SendProcessMessage(CefRefPtr<CefFrame> frame,
 
 void SendToPage(const char* text) {
   WrapperApp* app = g_wrapper_app;
-  if (!app || !text)
+  if (!app || !text) {
     return;
+  }
   app->SendMessageToPage(std::string(text));
 }

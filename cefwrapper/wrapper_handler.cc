@@ -58,8 +58,9 @@ WrapperHandler::WrapperHandler(bool is_alloy_style, WrapperApp* app)
 }
 
 WrapperHandler::~WrapperHandler() {
-  if (g_wrapper_handler == this)
+  if (g_wrapper_handler == this) {
     g_wrapper_handler = nullptr;
+  }
 }
 
 // static
@@ -86,8 +87,9 @@ void WrapperHandler::OnTitleChange(CefRefPtr<CefBrowser> browser,
       CefBrowserView::GetForBrowser(browser);
   if (browser_view) {
     CefRefPtr<CefWindow> window = browser_view->GetWindow();
-    if (window)
+    if (window) {
       window->SetTitle(title);
+    }
   } else if (is_alloy_style_) {
     SetX11WindowTitle(browser, title);
   }
@@ -130,8 +132,9 @@ void WrapperHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
            browser->GetHost()->GetRuntimeStyle());
   browsers_.push_back(browser);
   // Host texts that waited for the main browser can go now.
-  if (app_)
+  if (app_) {
     app_->FlushPendingPageTexts();
+  }
 }
 
 bool WrapperHandler::DoClose(CefRefPtr<CefBrowser> browser) {
@@ -146,8 +149,9 @@ void WrapperHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
       break;
     }
   }
-  if (browsers_.empty())
+  if (browsers_.empty()) {
     CefQuitMessageLoop();
+  }
 }
 
 void WrapperHandler::OnLoadError(CefRefPtr<CefBrowser> browser,
@@ -158,8 +162,9 @@ void WrapperHandler::OnLoadError(CefRefPtr<CefBrowser> browser,
   CEF_REQUIRE_UI_THREAD();
   // Aborted loads (including navigations cancelled in OnBeforeBrowse) show
   // nothing; Chrome style shows its own page.
-  if (errorCode == ERR_ABORTED || !is_alloy_style_)
+  if (errorCode == ERR_ABORTED || !is_alloy_style_) {
     return;
+  }
   LoadOwnPage(frame, GetErrorPageUrl(failedUrl.ToString(), errorText.ToString(),
                                      errorCode));
 }
@@ -175,12 +180,14 @@ bool WrapperHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
                                     CefRefPtr<CefRequest> request,
                                     bool user_gesture,
                                     bool is_redirect) {
-  if (!frame->IsMain())
+  if (!frame->IsMain()) {
     return false;
+  }
   const std::string url = request->GetURL().ToString();
   // The handler's own error pages.
-  if (!own_page_url_.empty() && url == own_page_url_)
+  if (!own_page_url_.empty() && url == own_page_url_) {
     return false;
+  }
   const std::string& base_url = app_->base_url();
   // Main-frame navigation stays inside the app's own URL space.
   return url.compare(0, base_url.size(), base_url) != 0;
@@ -205,8 +212,9 @@ void WrapperHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
   fflush(stderr);
 
   CefRefPtr<CefFrame> frame = browser->GetMainFrame();
-  if (!frame)
+  if (!frame) {
     return;
+  }
   if (!restart) {
     LoadOwnPage(frame, GetStoppedPageUrl());
   } else if (!browsers_.empty() && browsers_.front()->IsSame(browser)) {

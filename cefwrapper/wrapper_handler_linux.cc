@@ -20,8 +20,9 @@ bool GetX11Window(CefRefPtr<CefBrowser> browser,
                   ::Display** display,
                   ::Window* window) {
   *display = cef_get_xdisplay();
-  if (!*display)
+  if (!*display) {
     return false;
+  }
   *window = browser->GetHost()->GetWindowHandle();
   return *window != 0;
 }
@@ -34,8 +35,9 @@ void WrapperHandler::SetX11WindowTitle(CefRefPtr<CefBrowser> browser,
 
   ::Display* display = nullptr;
   ::Window window = 0;
-  if (!GetX11Window(browser, &display, &window))
+  if (!GetX11Window(browser, &display, &window)) {
     return;
+  }
 
   const char* names[] = {"_NET_WM_NAME", "UTF8_STRING"};
   Atom atoms[2];
@@ -54,8 +56,9 @@ void WrapperHandler::SetX11WindowClass(CefRefPtr<CefBrowser> browser,
                                        const std::string& id) {
   ::Display* display = nullptr;
   ::Window window = 0;
-  if (!GetX11Window(browser, &display, &window))
+  if (!GetX11Window(browser, &display, &window)) {
     return;
+  }
 
   // XSetClassHint takes writable strings; keep copies alive for the call.
   std::vector<char> res_name(id.begin(), id.end());

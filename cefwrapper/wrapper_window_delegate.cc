@@ -16,8 +16,9 @@ CefSize WrapperWindowDelegate::GetPreferredSize(CefRefPtr<CefView> view) {
 
 void WrapperWindowDelegate::OnWindowCreated(CefRefPtr<CefWindow> window) {
   window->AddChildView(browser_view_);
-  if (initial_show_state_ != CEF_SHOW_STATE_HIDDEN)
+  if (initial_show_state_ != CEF_SHOW_STATE_HIDDEN) {
     window->Show();
+  }
   if (initial_show_state_ != CEF_SHOW_STATE_MINIMIZED &&
       initial_show_state_ != CEF_SHOW_STATE_HIDDEN) {
     // The page gets keyboard input from the start.
@@ -36,8 +37,9 @@ void WrapperWindowDelegate::OnWindowDestroyed(CefRefPtr<CefWindow> window) {
 void WrapperWindowDelegate::OnWindowFullscreenTransition(
     CefRefPtr<CefWindow> window,
     bool is_completed) {
-  if (!is_completed)
+  if (!is_completed) {
     return;
+  }
   // Fullscreen usually means a game or a show: keep the screen on while it
   // lasts, whatever the input devices.
   const bool fullscreen = window->IsFullscreen();
@@ -53,11 +55,13 @@ cef_show_state_t WrapperWindowDelegate::GetInitialShowState(
 }
 
 bool WrapperWindowDelegate::CanClose(CefRefPtr<CefWindow> window) {
-  if (!browser_view_)
+  if (!browser_view_) {
     return true;
+  }
   CefRefPtr<CefBrowser> browser = browser_view_->GetBrowser();
-  if (!browser)
+  if (!browser) {
     return true;
+  }
   // Runs the page's unload handling first; the client handler follows the
   // browser's close.
   return browser->GetHost()->TryCloseBrowser();

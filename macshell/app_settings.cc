@@ -12,8 +12,9 @@ namespace {
 std::optional<std::string> GetText(const nlohmann::json& object,
                                    const char* key) {
   auto it = object.find(key);
-  if (it == object.end() || !it->is_string())
+  if (it == object.end() || !it->is_string()) {
     return std::nullopt;
+  }
   return it->get<std::string>();
 }
 
@@ -27,8 +28,9 @@ void ReadWindow(const nlohmann::json& window, AppSettings& settings) {
   settings.window_width = GetInt(window, "width");
   settings.window_height = GetInt(window, "height");
   auto color = window.find("theme-color");
-  if (color == window.end() || !color->is_array() || color->size() < 3)
+  if (color == window.end() || !color->is_array() || color->size() < 3) {
     return;
+  }
   settings.use_theme_color = true;
   settings.theme_color.red = JsonFloatValue((*color)[0]);
   settings.theme_color.green = JsonFloatValue((*color)[1]);
@@ -37,8 +39,9 @@ void ReadWindow(const nlohmann::json& window, AppSettings& settings) {
 }
 
 bool MustEscapeInUrl(unsigned char c) {
-  if (c <= 0x20 || c >= 0x7f)
+  if (c <= 0x20 || c >= 0x7f) {
     return true;
+  }
   switch (c) {
     case '"':
     case '<':
@@ -72,8 +75,9 @@ SettingsOutcome ReadAppSettings(std::optional<std::string_view> file_bytes) {
   settings.app_name = GetText(root, "name");
   settings.main_url = GetText(root, "main");
   auto window = root.find("window");
-  if (window != root.end() && window->is_object())
+  if (window != root.end() && window->is_object()) {
     ReadWindow(*window, settings);
+  }
   return outcome;
 }
 
@@ -92,8 +96,9 @@ AlertText AlertForFailure(SettingsFailure failure) {
 
 std::string StartUrl(const AppSettings& settings) {
   std::string url = AppBaseUrl();
-  if (!settings.main_url)
+  if (!settings.main_url) {
     return url;
+  }
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (char c : *settings.main_url) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -109,8 +114,9 @@ std::string StartUrl(const AppSettings& settings) {
 }
 
 std::string InitialWindowTitle(const AppSettings& settings) {
-  if (settings.window_title)
+  if (settings.window_title) {
     return *settings.window_title;
+  }
   return settings.app_name.value_or(std::string());
 }
 

@@ -59,8 +59,9 @@ const std::map<std::string, std::string>& MimeTable() {
 
 std::string ContentTypeForUrl(std::string_view url) {
   std::optional<std::string> path = UrlPath(url);
-  if (!path)
+  if (!path) {
     return kDefaultContentType;
+  }
   const auto& table = MimeTable();
   auto it = table.find(PathExtension(*path));
   return it != table.end() ? it->second : kDefaultContentType;

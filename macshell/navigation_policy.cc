@@ -8,12 +8,14 @@ namespace macshell {
 
 bool CanOpenOutside(std::string_view url) {
   size_t colon = url.find(':');
-  if (colon == std::string_view::npos)
+  if (colon == std::string_view::npos) {
     return false;
+  }
   std::string scheme(url.substr(0, colon));
   for (char& c : scheme) {
-    if (c >= 'A' && c <= 'Z')
+    if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
+    }
   }
   return scheme == "http" || scheme == "https" || scheme == "mailto";
 }

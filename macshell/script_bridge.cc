@@ -68,11 +68,13 @@ std::string EscapeForScriptString(std::string_view text) {
 ScriptMessageAction ReadScriptMessage(std::string_view body) {
   ScriptMessageAction action;
   nlohmann::json message = nlohmann::json::parse(body, nullptr, false);
-  if (!message.is_object())
+  if (!message.is_object()) {
     return action;
+  }
   auto type = message.find("type");
-  if (type == message.end() || !type->is_string())
+  if (type == message.end() || !type->is_string()) {
     return action;
+  }
   const std::string& name = type->get_ref<const std::string&>();
   if (name == "ready") {
     action.kind = ScriptMessageAction::Kind::kShowWindow;

@@ -8,7 +8,8 @@ NSString* ToNSString(std::string_view text) {
 
 std::string ToStdString(NSString* text) {
   NSData* bytes = [text dataUsingEncoding:NSUTF8StringEncoding];
-  if (!bytes)
+  if (!bytes) {
     return std::string();
+  }
   return std::string(static_cast<const char*>(bytes.bytes), bytes.length);
 }

@@ -17,8 +17,9 @@ namespace {
 constexpr NSTimeInterval kRevealDelaySeconds = 2.0;
 
 std::optional<std::string_view> BytesOf(NSData* data) {
-  if (!data)
+  if (!data) {
     return std::nullopt;
+  }
   return std::string_view(static_cast<const char*>(data.bytes), data.length);
 }
 
@@ -29,8 +30,9 @@ WKNavigationActionPolicy ApplyNavigationDecision(
     case macshell::NavigationDecision::kAllow:
       return WKNavigationActionPolicyAllow;
     case macshell::NavigationDecision::kOpenOutsideAndCancel:
-      if (url)
+      if (url) {
         [[NSWorkspace sharedWorkspace] openURL:url];
+      }
       return WKNavigationActionPolicyCancel;
     case macshell::NavigationDecision::kCancel:
       return WKNavigationActionPolicyCancel;
@@ -132,18 +134,21 @@ WKNavigationActionPolicy ApplyNavigationDecision(
 
 - (void)viewDidLoad {
   [super viewDidLoad];
-  if (!webView)
+  if (!webView) {
     return;  // package.json failed; the program is ending.
+  }
   NSURL* startUrl =
       [NSURL URLWithString:ToNSString(macshell::StartUrl(settings_))];
-  if (startUrl)
+  if (startUrl) {
     [webView loadRequest:[NSURLRequest requestWithURL:startUrl]];
+  }
 }
 
 - (void)viewWillAppear {
   [super viewWillAppear];
-  if (hasAppeared_)
+  if (hasAppeared_) {
     return;
+  }
   NSWindow* window = self.view.window;
   NSRect content = [window contentRectForFrameRect:window.frame];
   macshell::Rect sized =
@@ -154,17 +159,20 @@ WKNavigationActionPolicy ApplyNavigationDecision(
       [window frameRectForContentRect:NSMakeRect(sized.x, sized.y, sized.width,
                                                  sized.height)];
   [window setFrame:frame display:YES animate:NO];
-  if (pkgWindowTitle)
+  if (pkgWindowTitle) {
     window.title = pkgWindowTitle;
-  if (pkgUseThemeColor)
+  }
+  if (pkgUseThemeColor) {
     window.backgroundColor = pkgThemeColor;
+  }
   window.alphaValue = 0.0;
 }
 
 - (void)viewDidAppear {
   [super viewDidAppear];
-  if (hasAppeared_)
+  if (hasAppeared_) {
     return;
+  }
   hasAppeared_ = YES;
   self.view.window.delegate = self;
   loadTimer = [NSTimer scheduledTimerWithTimeInterval:kRevealDelaySeconds
@@ -188,16 +196,18 @@ WKNavigationActionPolicy ApplyNavigationDecision(
   NSAlert* alert = [[NSAlert alloc] init];
   alert.alertStyle = NSAlertStyleCritical;
   alert.messageText = message ?: @"";
-  if (informativeText)
+  if (informativeText) {
     alert.informativeText = informativeText;
+  }
   [alert runModal];
 }
 
 - (void)sendJavaScriptMessage:(NSString*)message {
   NSString* script =
       ToNSString(macshell::PageMessageScript(ToStdString(message)));
-  if (script)
+  if (script) {
     [webView evaluateJavaScript:script completionHandler:nil];
+  }
 }
 
 #pragma mark - WKURLSchemeHandler
@@ -218,8 +228,9 @@ WKNavigationActionPolicy ApplyNavigationDecision(
       macshell::ResponseForReadOutcome(urlText, BytesOf(fileBytes));
   NSMutableDictionary<NSString*, NSString*>* headers =
       [NSMutableDictionary dictionary];
-  for (const auto& [name, value] : response.headers)
+  for (const auto& [name, value] : response.headers) {
     headers[ToNSString(name)] = ToNSString(value);
+  }
   NSHTTPURLResponse* httpResponse =
       [[NSHTTPURLResponse alloc] initWithURL:url
                                   statusCode:response.status_code
@@ -259,8 +270,9 @@ WKNavigationActionPolicy ApplyNavigationDecision(
   NSWindow* window = self.view.window;
   NSString* title = ToNSString(macshell::WindowTitleAfterNavigation(
       ToStdString(webView.title), ToStdString(window.title)));
-  if (title)
+  if (title) {
     window.title = title;
+  }
 }
 
 #pragma mark - WKUIDelegate
@@ -294,8 +306,9 @@ WKNavigationActionPolicy ApplyNavigationDecision(
                              ToStdString(origin.host))) {
     return;
   }
-  if (![message.body isKindOfClass:[NSString class]])
+  if (![message.body isKindOfClass:[NSString class]]) {
     return;
+  }
 
   macshell::ScriptMessageAction action =
       macshell::ReadScriptMessage(ToStdString(message.body));
@@ -306,8 +319,9 @@ WKNavigationActionPolicy ApplyNavigationDecision(
       break;
     case macshell::ScriptMessageAction::Kind::kSetFullScreen: {
       bool isFullScreen = (window.styleMask & NSWindowStyleMaskFullScreen) != 0;
-      if (macshell::NeedsFullScreenToggle(action, isFullScreen))
+      if (macshell::NeedsFullScreenToggle(action, isFullScreen)) {
         [window toggleFullScreen:nil];
+      }
       break;
     }
     case macshell::ScriptMessageAction::Kind::kNothing:

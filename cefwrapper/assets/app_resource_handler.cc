@@ -50,17 +50,21 @@ std::string EscapeHtml(const std::string& text) {
 // True when a decoded request path stays inside www/: not absolute, no ".."
 // segment and no NUL (which would cut the file name short).
 bool IsConfinedPath(const std::string& path) {
-  if (!path.empty() && path[0] == '/')
+  if (!path.empty() && path[0] == '/') {
     return false;
-  if (path.find('\0') != std::string::npos)
+  }
+  if (path.find('\0') != std::string::npos) {
     return false;
+  }
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
-    if (end == std::string::npos)
+    if (end == std::string::npos) {
       end = path.size();
-    if (path.compare(start, end - start, "..") == 0)
+    }
+    if (path.compare(start, end - start, "..") == 0) {
       return false;
+    }
     start = end + 1;
   }
   return true;
@@ -73,8 +77,9 @@ std::string DecodePath(const std::string& text) {
 
 // One pread at |position|, retried when a signal interrupts it.
 uint64_t ReadFileAt(int fd, void* data_out, uint64_t size, uint64_t position) {
-  if (fd < 0)
+  if (fd < 0) {
     return 0;
+  }
   ssize_t n;
   do {
     n = pread(fd, data_out, size, static_cast<off_t>(position));
@@ -87,8 +92,9 @@ uint64_t ReadFileAt(int fd, void* data_out, uint64_t size, uint64_t position) {
 AppResourceHandler::AppResourceHandler(CefRefPtr<WrapperApp> app) : app_(app) {}
 
 AppResourceHandler::~AppResourceHandler() {
-  if (www_file_)
+  if (www_file_) {
     fclose(www_file_);
+  }
 }
 
 bool AppResourceHandler::ProcessRequest(CefRefPtr<CefRequest> request,
@@ -168,8 +174,9 @@ void AppResourceHandler::DecideResponse(const std::string& url,
 
 bool AppResourceHandler::FindFile(const std::string& path, int64_t* www_size) {
   entry_ = app_->asset_bundle().Find(path);
-  if (entry_.found)
+  if (entry_.found) {
     return true;
+  }
   *www_size = GetFileSize(app_->www_dir() + path);
   return *www_size >= 0;
 }
@@ -208,14 +215,16 @@ void AppResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response,
                                             int64_t& response_length,
                                             CefString& redirectUrl) {
   response->SetMimeType(mime_type_);
-  if (IsTextMimeType(mime_type_))
+  if (IsTextMimeType(mime_type_)) {
     response->SetCharset("utf-8");
+  }
   response->SetStatus(status_code_);
   response->SetStatusText(status_text_);
   response->SetHeaderByName("Cache-Control", "no-store", true);
   response->SetHeaderByName("Accept-Ranges", "bytes", true);
-  if (!content_range_.empty())
+  if (!content_range_.empty()) {
     response->SetHeaderByName("Content-Range", content_range_, true);
+  }
   response_length = static_cast<int64_t>(length_);
 }
 
@@ -234,15 +243,17 @@ bool AppResourceHandler::ReadResponse(void* data_out,
                                       CefRefPtr<CefCallback> callback) {
   bytes_read = 0;
   const uint64_t end = range_start_ + length_;
-  if (read_position_ >= end || bytes_to_read <= 0)
+  if (read_position_ >= end || bytes_to_read <= 0) {
     return false;
+  }
   const uint64_t wanted = std::min<uint64_t>(
       end - read_position_, static_cast<uint64_t>(bytes_to_read));
   const uint64_t n = ReadAt(data_out, wanted, read_position_);
   // Nothing came although the response isn't complete (the file shrank, an
   // I/O error, a folder): end the response rather than leave CEF waiting.
-  if (n == 0)
+  if (n == 0) {
     return false;
+  }
   read_position_ += n;
   bytes_read = static_cast<int>(n);
   return true;
@@ -253,8 +264,9 @@ uint64_t AppResourceHandler::ReadAt(void* data_out,
                                     uint64_t position) {
   switch (source_) {
     case Source::Page:
-      if (position >= body_.size())
+      if (position >= body_.size()) {
         return 0;
+      }
       size = std::min<uint64_t>(size, body_.size() - position);
       memcpy(data_out, body_.data() + position, size);
       return size;
@@ -264,8 +276,9 @@ uint64_t AppResourceHandler::ReadAt(void* data_out,
       try {
         const AssetBundle& bundle = app_->asset_bundle();
         FILE* file = bundle.GetFile();
-        if (!file)
+        if (!file) {
           return 0;
+        }
         return ReadFileAt(fileno(file), data_out, size,
                           bundle.GetDataOffset(entry_.offset) + position);
       } catch (const std::exception&) {

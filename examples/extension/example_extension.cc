@@ -57,8 +57,9 @@ class ExampleExtension final : public WrapperExtension {
     } else if (id == "add") {
       double sum = 0;
       for (int32_t i = 0; i < paramCount; ++i) {
-        if (params[i].type == Number)
+        if (params[i].type == Number) {
           sum += params[i].number;
+        }
       }
       WrapperExtParam result = NumberParam("sum", sum);
       host_->SendMessage("add-result", 1, &result, asyncId);
@@ -70,10 +71,11 @@ class ExampleExtension final : public WrapperExtension {
     } else if (id == "ticks") {
       const bool on =
           paramCount > 0 && params[0].type == Boolean && params[0].number != 0;
-      if (on)
+      if (on) {
         StartTicker();
-      else
+      } else {
         StopTicker();
+      }
     } else if (id == "ready") {
       WriteReadyFile(paramCount > 0 && params[0].type == String ? params[0].text
                                                                 : "");
@@ -99,8 +101,9 @@ class ExampleExtension final : public WrapperExtension {
     // Names must outlive the SendMessage call only; the host copies them.
     std::vector<std::string> names;
     std::vector<WrapperExtParam> params(count);
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
       names.push_back("value" + std::to_string(i));
+    }
     for (int32_t i = 0; i < count; ++i) {
       params[i].name = names[i].c_str();
       params[i].value = values[i];
@@ -110,13 +113,15 @@ class ExampleExtension final : public WrapperExtension {
 
   void WriteReadyFile(const char* summary) {
     const char* path = getenv("EXAMPLE_READY_FILE");
-    if (!path || !*path)
+    if (!path || !*path) {
       return;
+    }
     // Written under another name first, so a watcher never sees half a file.
     const std::string temp = std::string(path) + ".part";
     FILE* file = fopen(temp.c_str(), "w");
-    if (!file)
+    if (!file) {
       return;
+    }
     fprintf(file, "%s\n", summary);
     fclose(file);
     rename(temp.c_str(), path);
@@ -124,8 +129,9 @@ class ExampleExtension final : public WrapperExtension {
 
   void StartTicker() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (ticker_.joinable())
+    if (ticker_.joinable()) {
       return;
+    }
     stop_ = false;
     ticker_ = std::thread([this] { RunTicker(); });
   }
@@ -138,8 +144,9 @@ class ExampleExtension final : public WrapperExtension {
       ticker.swap(ticker_);
     }
     wake_.notify_all();
-    if (ticker.joinable())
+    if (ticker.joinable()) {
       ticker.join();
+    }
   }
 
   // Runs on the ticker thread: SendMessage may be called from any thread.
@@ -147,8 +154,9 @@ class ExampleExtension final : public WrapperExtension {
     std::unique_lock<std::mutex> lock(mutex_);
     for (int n = 1;; ++n) {
       if (wake_.wait_for(lock, std::chrono::seconds(1),
-                         [this] { return stop_; }))
+                         [this] { return stop_; })) {
         return;
+      }
       lock.unlock();
       WrapperExtParam tick = NumberParam("n", n);
       host_->SendMessage("tick", 1, &tick, -1);
@@ -168,7 +176,8 @@ class ExampleExtension final : public WrapperExtension {
 }  // namespace
 
 WRAPPER_EXT_EXPORT WrapperExtension* WrapperExtInit(WrapperExtHost* host) {
-  if (!host->RegisterComponent(kComponentId))
+  if (!host->RegisterComponent(kComponentId)) {
     return nullptr;  // another extension already answers for "example"
+  }
   return new ExampleExtension(host);
 }

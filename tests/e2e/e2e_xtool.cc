@@ -76,13 +76,15 @@ int PrintProperty(Display* display, Window window, const char* name) {
     const long* items = reinterpret_cast<const long*>(data);
     for (unsigned long i = 0; i < count; ++i) {
       const unsigned long item = static_cast<unsigned long>(items[i]);
-      for (int b = 0; b < 4; ++b)
+      for (int b = 0; b < 4; ++b) {
         printf("%02lx", (item >> (8 * b)) & 0xff);
+      }
     }
   } else {
     const unsigned long bytes = format == 8 ? count : count * 2;
-    for (unsigned long i = 0; i < bytes; ++i)
+    for (unsigned long i = 0; i < bytes; ++i) {
       printf("%02x", data[i]);
+    }
   }
   printf("\n");
   XFree(data);
@@ -116,19 +118,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   int result = 2;
-  if (argc == 3 && !strcmp(argv[1], "close"))
+  if (argc == 3 && !strcmp(argv[1], "close")) {
     result = Close(display, strtoul(argv[2], nullptr, 0));
-  else if (argc == 4 && !strcmp(argv[1], "prop"))
+  } else if (argc == 4 && !strcmp(argv[1], "prop")) {
     result = PrintProperty(display, strtoul(argv[2], nullptr, 0), argv[3]);
-  else if (argc == 3 && !strcmp(argv[1], "saver"))
+  } else if (argc == 3 && !strcmp(argv[1], "saver")) {
     result = SetSaverTimeout(display, atoi(argv[2]));
-  else if (argc == 2 && !strcmp(argv[1], "saver-state"))
+  } else if (argc == 2 && !strcmp(argv[1], "saver-state")) {
     result = PrintSaverState(display);
-  else if (argc == 2 && !strcmp(argv[1], "active"))
+  } else if (argc == 2 && !strcmp(argv[1], "active")) {
     result = PrintActive(display);
-  else
+  } else {
     fprintf(stderr,
             "usage: e2e_xtool close|prop|active|saver|saver-state ...\n");
+  }
   XCloseDisplay(display);
   return result;
 }

@@ -32,8 +32,9 @@ struct Package {
         &CountTextToPage);
     manager->LoadExtensions();
     manager->NotifyHostReady();
-    if (manager->GetRegisteredComponentIds().size() != 2)
+    if (manager->GetRegisteredComponentIds().size() != 2) {
       abort();
+    }
   }
   ~Package() { manager->UnloadExtensions(); }
 
@@ -58,12 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  /*allow_exceptions=*/false,
                                                  /*ignore_comments=*/false);
   // The dispatcher hands over only objects whose type is "extension-message".
-  if (!message.is_object())
+  if (!message.is_object()) {
     return 0;
+  }
   message["type"] = "extension-message";
   package->manager->HandleExtensionMessage(message);
   // The test extensions answer nothing; the host itself never does.
-  if (g_texts_to_page != 0)
+  if (g_texts_to_page != 0) {
     __builtin_trap();
+  }
   return 0;
 }

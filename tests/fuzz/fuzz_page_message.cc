@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   free(written);
 
   if (!nlohmann::json::accept(text, /*ignore_comments=*/false)) {
-    if (line != kInvalid + text + "\n")
+    if (line != kInvalid + text + "\n") {
       __builtin_trap();
+    }
   } else if (!line.empty() &&
              !(StartsWith(line, kUnexpected) &&
                line.size() >= sizeof(kUnexpected) + 1 &&
@@ -89,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (const auto& [name, sent] : program->frame->sent) {
-    if (name != "send_message_to_js" || sent != kInitResponse)
+    if (name != "send_message_to_js" || sent != kInitResponse) {
       __builtin_trap();
+    }
   }
   program->frame->sent.clear();
   for (const std::string& call : program->window->calls) {

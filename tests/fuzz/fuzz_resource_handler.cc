@@ -23,8 +23,9 @@ namespace {
 
 std::string Pattern(size_t size, int seed) {
   std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i)
+  for (size_t i = 0; i < size; ++i) {
     bytes[i] = static_cast<char>((i * 7 + seed) % 251);
+  }
   return bytes;
 }
 
@@ -35,8 +36,9 @@ struct Package {
            {"my song.ogg", Pattern(300, 1)},
            {"empty.txt", ""},
            {"sub/inner.txt", "inner"}};
-    for (const auto& [name, content] : www)
+    for (const auto& [name, content] : www) {
       WriteFile(dir.path() + "www/" + name, content);
+    }
     // Beside the app's files, never to be served.
     WriteFile(dir.path() + "secret.txt", "SECRET " + Pattern(200, 9));
     WriteFile(dir.path() + "data/profile.txt", "PROFILE");
@@ -54,8 +56,9 @@ struct Package {
         dir.path() + "assets.dat",
         BundleBytes().Header().Chunk("blob", blob).Chunk("fdir", fdir).bytes());
     app = new WrapperApp(dir.path(), dir.path() + "data/", &config);
-    if (!app->asset_bundle().Find("big.bin").found)
+    if (!app->asset_bundle().Find("big.bin").found) {
       __builtin_trap();
+    }
   }
   ~Package() { app->Shutdown(); }
 
@@ -151,13 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body;
   std::vector<char> buffer(piece);
   for (int guard = 0;; ++guard) {
-    if (guard > 100000)
+    if (guard > 100000) {
       __builtin_trap();  // a response that never ends
+    }
     int read = -1;
-    if (!handler->ReadResponse(buffer.data(), piece, read, nullptr))
+    if (!handler->ReadResponse(buffer.data(), piece, read, nullptr)) {
       break;
-    if (read <= 0 || read > piece)
+    }
+    if (read <= 0 || read > piece) {
       __builtin_trap();
+    }
     body.append(buffer.data(), read);
   }
 

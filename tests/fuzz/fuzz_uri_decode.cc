@@ -9,8 +9,9 @@
 #include "include/cef_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
+  if (size == 0) {
     return 0;
+  }
   const int rules = data[0] & 0x3F;
   const bool convert_to_utf8 = (data[0] & 0x80) != 0;
   // Through CefString (UTF-16), as every caller hands its text over.
@@ -22,10 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    static_cast<cef_uri_unescape_rule_t>(rules))
           .ToString();
 
-  if (rules == UU_NONE && decoded != text)
+  if (rules == UU_NONE && decoded != text) {
     __builtin_trap();
-  if (decoded.size() > text.size())
+  }
+  if (decoded.size() > text.size()) {
     __builtin_trap();
+  }
   if (!(rules & UU_PATH_SEPARATORS) &&
       std::count(decoded.begin(), decoded.end(), '/') !=
           std::count(text.begin(), text.end(), '/')) {
@@ -37,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   // Nothing to decode: the text comes back as it was.
-  if (text.find_first_of("%+") == std::string::npos && decoded != text)
+  if (text.find_first_of("%+") == std::string::npos && decoded != text) {
     __builtin_trap();
+  }
   return 0;
 }

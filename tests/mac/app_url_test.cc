@@ -51,8 +51,9 @@ TEST(AppUrl, PathsThatCouldLeaveWwwOrAreBrokenGiveNoFile) {
       "index.html",
       "",
   };
-  for (const char* url : urls)
+  for (const char* url : urls) {
     EXPECT_FALSE(FileForUrl("/res", url)) << url;
+  }
 }
 
 TEST(AppUrl, PathExtensionIsTheLowerCasedTextAfterTheLastDot) {
@@ -65,8 +66,9 @@ TEST(AppUrl, PathExtensionIsTheLowerCasedTextAfterTheLastDot) {
       {"/dir.d/README", ""},   {"/.hidden", ""},
       {"/name.", ""},          {"/", ""},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(PathExtension(c.path), c.expected) << c.path;
+  }
 }
 
 TEST(MimeTable, HoldsTheFortyFourTypes) {
@@ -75,8 +77,9 @@ TEST(MimeTable, HoldsTheFortyFourTypes) {
   EXPECT_EQ(&table, &MimeTable());  // Built once and kept.
   for (const auto& [extension, type] : table) {
     EXPECT_FALSE(type.empty());
-    for (char c : extension)
+    for (char c : extension) {
       EXPECT_FALSE(c >= 'A' && c <= 'Z') << extension;
+    }
   }
 }
 
@@ -136,8 +139,9 @@ TEST(MimeTable, ContentTypeComesFromTheLowerCasedExtension) {
       {"app://app.localhost/a.html.bak", "application/octet-stream"},
       {"app://app.localhost/a%2Ehtml", "text/html; charset=utf-8"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(ContentTypeForUrl(c.url), c.expected) << c.url;
+  }
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ TEST(FoundationValues, TextIntValueReadsTheLeadingDecimalInteger) {
       {"-2147483648", kMin},
       {"-2147483649", kMin},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(TextIntValue(c.text), c.expected) << "text: " << c.text;
+  }
 }
 
 TEST(FoundationValues, JsonIntValueTruncatesNumbersAndReadsTexts) {
@@ -69,8 +70,9 @@ TEST(FoundationValues, TextFloatValueReadsTheLeadingDecimalNumber) {
       {"3e", 3.0f},      {"", 0.0f},        {"red", 0.0f},   {".", 0.0f},
       {"1e-9999", 0.0f},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(TextFloatValue(c.text), c.expected) << "text: " << c.text;
+  }
   EXPECT_EQ(TextFloatValue("1e9999"), std::numeric_limits<float>::infinity());
   EXPECT_EQ(TextFloatValue("-1e40"), -std::numeric_limits<float>::infinity());
 }

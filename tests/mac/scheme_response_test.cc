@@ -22,11 +22,13 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // any failure, folders included.
 std::optional<std::string> ReadFile(const std::string& path) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error))
+  if (!fs::is_regular_file(path, error)) {
     return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in)
+  if (!in) {
     return std::nullopt;
+  }
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -56,8 +58,9 @@ class SchemeResponseTest : public ::testing::Test {
   SchemeResponse Serve(const std::string& url) {
     std::optional<std::string> file = FileForUrl(resources_.string(), url);
     bytes_ = file ? ReadFile(*file) : std::nullopt;
-    if (!bytes_)
+    if (!bytes_) {
       return ResponseForReadOutcome(url, std::nullopt);
+    }
     return ResponseForReadOutcome(url, std::string_view(*bytes_));
   }
 

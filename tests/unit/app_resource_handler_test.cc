@@ -33,8 +33,9 @@ const char kRangeError[] =
 // |size| bytes of a pattern that differs per |seed|.
 std::string Pattern(size_t size, int seed) {
   std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i)
+  for (size_t i = 0; i < size; ++i) {
     bytes[i] = static_cast<char>((i * 7 + seed) % 251);
+  }
   return bytes;
 }
 

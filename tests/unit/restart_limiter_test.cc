@@ -20,9 +20,10 @@ TEST(RestartLimiterTest, AllowsAFewDeathsPerPeriodThenRefuses) {
       {201, true}, {202, true}, {203, false},
   };
   RestartLimiter limiter(3, seconds(60));
-  for (const auto& step : steps)
+  for (const auto& step : steps) {
     EXPECT_EQ(limiter.OnProcessDied(t0 + seconds(step.at)), step.allowed)
         << "death at " << step.at << " s";
+  }
 }
 
 TEST(RestartLimiterTest, ZeroRestartsRefusesAtOnce) {

@@ -39,8 +39,9 @@ class WrapperAppMessagesTest : public testing::Test {
   }
 
   void TearDown() override {
-    if (app_)
+    if (app_) {
       app_->Shutdown();
+    }
   }
 
   // The host object of an extension the app loaded from |name|.
@@ -48,8 +49,9 @@ class WrapperAppMessagesTest : public testing::Test {
     void* handle =
         dlopen((dir_.path() + name).c_str(), RTLD_LAZY | RTLD_NOLOAD);
     EXPECT_NE(handle, nullptr) << dlerror();
-    if (!handle)
+    if (!handle) {
       return nullptr;
+    }
     auto get_host = reinterpret_cast<TestExtensionHostFunction>(
         dlsym(handle, "TestExtensionHost"));
     dlclose(handle);
@@ -257,8 +259,9 @@ TEST_F(WrapperAppMessagesTest, KeptTextsAreBoundedDroppingTheOldest) {
   CefRefPtr<CefBrowser> browser = view_->browser;
   view_->browser = nullptr;
   const int kSent = 10002;
-  for (int i = 0; i < kSent; ++i)
+  for (int i = 0; i < kSent; ++i) {
     SendToPage(std::to_string(i).c_str());
+  }
   view_->browser = browser;
   app_->FlushPendingPageTexts();
   const std::vector<std::string> texts = SentTexts();

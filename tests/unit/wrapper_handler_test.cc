@@ -41,8 +41,9 @@ std::string Base64Decode(const std::string& text) {
   int value = 0;
   for (char c : text) {
     const size_t index = alphabet.find(c);
-    if (index == std::string::npos)
+    if (index == std::string::npos) {
       continue;  // padding
+    }
     value = (value << 6) | static_cast<int>(index);
     bits += 6;
     if (bits >= 8) {
@@ -151,15 +152,17 @@ TEST_F(WrapperHandlerTest, MainFrameNavigationStaysInsideTheApp) {
 std::vector<pid_t> ChildProcesses() {
   std::vector<pid_t> children;
   DIR* proc = opendir("/proc");
-  if (!proc)
+  if (!proc) {
     return children;
+  }
   while (dirent* entry = readdir(proc)) {
     const std::string stat =
         ReadFile(std::string("/proc/") + entry->d_name + "/stat");
     // pid (comm) state ppid ...; comm may hold spaces and parentheses.
     const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
+    if (close == std::string::npos) {
       continue;
+    }
     char state = 0;
     int ppid = 0;
     if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
@@ -175,8 +178,9 @@ std::vector<pid_t> ChildProcesses() {
 template <typename Predicate>
 bool WaitFor(Predicate done) {
   for (int i = 0; i < 200; ++i) {
-    if (done())
+    if (done()) {
       return true;
+    }
     usleep(50 * 1000);
   }
   return done();

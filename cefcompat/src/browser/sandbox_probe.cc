@@ -14,8 +14,10 @@ bool ProbeWebProcessSandbox() {
   gchar* found = g_find_program_in_path("bwrap");
   std::string bwrap = found ? found : "";
   g_free(found);
-  if (bwrap.empty() && g_file_test("/usr/bin/bwrap", G_FILE_TEST_IS_EXECUTABLE))
+  if (bwrap.empty() &&
+      g_file_test("/usr/bin/bwrap", G_FILE_TEST_IS_EXECUTABLE)) {
     bwrap = "/usr/bin/bwrap";
+  }
   if (bwrap.empty()) {
     LOG(WARNING) << "bubblewrap (bwrap) is not installed: web processes run "
                     "without a sandbox";
@@ -55,8 +57,9 @@ bool ProbeWebProcessSandbox() {
     LOG(WARNING) << "bubblewrap cannot make the sandbox's namespaces here ("
                  << reason << "): web processes run without a sandbox";
   }
-  if (error)
+  if (error) {
     g_error_free(error);
+  }
   g_free(errors);
   return works;
 }

@@ -42,8 +42,9 @@
 namespace {
 
 std::string JsonString(const char* text) {
-  if (!text)
+  if (!text) {
     return "null";
+  }
   std::string out = "\"";
   for (const char* p = text; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -70,15 +71,18 @@ std::string JsonNumber(double value) {
 // The file name of this copy of the library, without ".ext.so".
 std::string OwnName() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&OwnName), &info) || !info.dli_fname)
+  if (!dladdr(reinterpret_cast<void*>(&OwnName), &info) || !info.dli_fname) {
     return "recorder";
+  }
   std::string name = info.dli_fname;
   const size_t slash = name.rfind('/');
-  if (slash != std::string::npos)
+  if (slash != std::string::npos) {
     name.erase(0, slash + 1);
+  }
   const size_t suffix = name.rfind(".ext.so");
-  if (suffix != std::string::npos)
+  if (suffix != std::string::npos) {
     name.erase(suffix);
+  }
   return name;
 }
 
@@ -97,12 +101,14 @@ class RecorderExtension final : public WrapperExtension {
 
   void Record(const std::string& call, const std::string& extra) {
     const char* path = getenv("RECORDER_LOG");
-    if (!path || !*path)
+    if (!path || !*path) {
       return;
+    }
     std::lock_guard<std::mutex> lock(log_mutex_);
     FILE* file = fopen(path, "a");
-    if (!file)
+    if (!file) {
       return;
+    }
     fprintf(file, "{\"ext\":%s,\"pid\":%d,\"call\":%s%s}\n",
             JsonString(name_.c_str()).c_str(), static_cast<int>(getpid()),
             JsonString(call.c_str()).c_str(), extra.c_str());
@@ -112,10 +118,12 @@ class RecorderExtension final : public WrapperExtension {
   // WrapperExtension methods:
   void Destroy() override {
     stop_chatter_ = true;
-    for (std::thread& thread : threads_)
+    for (std::thread& thread : threads_) {
       thread.join();
-    if (getenv("RECORDER_CHATTER"))
+    }
+    if (getenv("RECORDER_CHATTER")) {
       Send({"bye", -1, {}});  // the page is gone: the host must drop it
+    }
     Record("destroy", "");
     delete this;
   }
@@ -130,8 +138,9 @@ class RecorderExtension final : public WrapperExtension {
         (pthread_equal(pthread_self(), ui_thread_) ? "\"main\"" : "\"other\"") +
         ",\"nullParams\":" + (params ? "false" : "true") + ",\"params\":[";
     for (int32_t i = 0; i < paramCount; ++i) {
-      if (i)
+      if (i) {
         extra += ",";
+      }
       extra += "{\"type\":" + std::to_string(params[i].type) +
                ",\"number\":" + JsonNumber(params[i].number) +
                ",\"text\":" + JsonString(params[i].text) + "}";
@@ -153,8 +162,9 @@ class RecorderExtension final : public WrapperExtension {
         }
       });
     }
-    if (!getenv("RECORDER_SEND_ON_READY"))
+    if (!getenv("RECORDER_SEND_ON_READY")) {
       return;
+    }
     Send({"from-ready", -1, {Param("n", 1)}});
     threads_.emplace_back([this] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -187,8 +197,9 @@ class RecorderExtension final : public WrapperExtension {
     param.name = name;
     param.type = value.type;
     param.number = value.number;
-    if (value.type == String && value.text)
+    if (value.type == String && value.text) {
       param.text = value.text;
+    }
     return param;
   }
 
@@ -208,8 +219,9 @@ class RecorderExtension final : public WrapperExtension {
   }
 
   static std::string Text(int32_t count, const WrapperExtValue* params, int i) {
-    if (i >= count || params[i].type != String || !params[i].text)
+    if (i >= count || params[i].type != String || !params[i].text) {
       return std::string();
+    }
     return params[i].text;
   }
 
@@ -221,12 +233,14 @@ class RecorderExtension final : public WrapperExtension {
       Outgoing message;
       message.message_id = Text(count, params, 0);
       message.async_id = count > 1 ? params[1].number : -1;
-      for (int32_t i = 2; i + 1 < count; i += 2)
+      for (int32_t i = 2; i + 1 < count; i += 2) {
         message.params.push_back(Copy(Text(count, params, i), params[i + 1]));
-      if (id == "send")
+      }
+      if (id == "send") {
         Send(message);
-      else
+      } else {
         threads_.emplace_back([this, message] { Send(message); });
+      }
     } else if (id == "set-shared") {
       host_->SetSharedValue(
           Text(count, params, 0).c_str(),
@@ -282,11 +296,13 @@ class RecorderExtension final : public WrapperExtension {
 // the end of the process if it never closes it) is recorded as "close".
 __attribute__((destructor)) void RecordClose() {
   const char* path = getenv("RECORDER_LOG");
-  if (!getenv("RECORDER_CLOSE") || !path || !*path)
+  if (!getenv("RECORDER_CLOSE") || !path || !*path) {
     return;
+  }
   FILE* file = fopen(path, "a");
-  if (!file)
+  if (!file) {
     return;
+  }
   fprintf(file, "{\"ext\":%s,\"pid\":%d,\"call\":\"close\"}\n",
           JsonString(OwnName().c_str()).c_str(), static_cast<int>(getpid()));
   fclose(file);

@@ -25,6 +25,31 @@ TEST(CefStringTest, ConvertsBetweenUtf8AndUtf16) {
   EXPECT_LT(CefString("a"), CefString("b"));
 }
 
+TEST(CefStringTest, ConvertsThroughWideTextAndReportsInvalidInput) {
+  const std::string text = "h\xC3\xA9llo \xE2\x9C\x93 \xF0\x9F\x98\x80";
+  const std::wstring wide = L"h\u00e9llo \u2713 \U0001F600";
+  const std::u16string utf16 = u"h\u00e9llo \u2713 \U0001F600";
+  EXPECT_EQ(wide, CefString(text).ToWString());
+  EXPECT_EQ(wide, CefString(utf16).ToWString());
+  EXPECT_EQ(text, CefString(wide).ToString());
+  EXPECT_EQ(utf16, CefString(wide).ToString16());
+
+  // A lone continuation byte and a lone surrogate become U+FFFD, and the
+  // conversions between UTF-8 and UTF-16 say so.
+  cef_string_utf16_t out16 = {};
+  EXPECT_EQ(0, cef_string_utf8_to_utf16("a\x80", 2, &out16));
+  EXPECT_EQ(std::u16string(u"a\uFFFD"),
+            std::u16string(out16.str, out16.length));
+  cef_string_utf16_clear(&out16);
+  cef_string_utf8_t out8 = {};
+  const char16_t lone[] = {u'b', 0xD800};
+  EXPECT_EQ(0, cef_string_utf16_to_utf8(lone, 2, &out8));
+  EXPECT_EQ("b\xEF\xBF\xBD", std::string(out8.str, out8.length));
+  cef_string_utf8_clear(&out8);
+  EXPECT_EQ(1, cef_string_utf8_to_utf16("ok", 2, &out16));
+  cef_string_utf16_clear(&out16);
+}
+
 TEST(CefStringTest, WritesIntoAnAttachedSettingsField) {
   CefSettings settings;
   EXPECT_EQ(sizeof(cef_settings_t), settings.size);

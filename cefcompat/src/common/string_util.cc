@@ -134,6 +134,48 @@ int CompareString(const S* a, const S* b) {
   return a->length < b->length ? -1 : 1;
 }
 
+// One code point from each kind of input; wide text holds code points.
+char32_t Next(const char*& p, const char* end) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  char32_t cp = NextUtf8(u, reinterpret_cast<const unsigned char*>(end));
+  p = reinterpret_cast<const char*>(u);
+  return cp;
+}
+char32_t Next(const char16_t*& p, const char16_t* end) {
+  return NextUtf16(p, end);
+}
+char32_t Next(const wchar_t*& p, const wchar_t*) {
+  return static_cast<char32_t>(*p++);
+}
+
+void Append(std::string& out, char32_t cp) {
+  AppendUtf8(out, cp);
+}
+void Append(std::u16string& out, char32_t cp) {
+  AppendUtf16(out, cp);
+}
+void Append(std::wstring& out, char32_t cp) {
+  out += static_cast<wchar_t>(cp);
+}
+
+// Converts |src| into |output|'s encoding. With |kReportInvalid|, returns 0
+// when some input was not valid (it became U+FFFD), as CEF does between
+// UTF-8 and UTF-16.
+template <typename Out, bool kReportInvalid, typename C, typename S>
+int Convert(const C* src, size_t src_len, S* output) {
+  Out out;
+  out.reserve(src_len);
+  const C* end = src + src_len;
+  bool ok = true;
+  while (src < end) {
+    char32_t cp = Next(src, end);
+    ok = ok && cp != 0xFFFD;
+    Append(out, cp);
+  }
+  SetString(out.data(), out.size(), output, 1);
+  return ok || !kReportInvalid ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -183,81 +225,37 @@ int cef_string_utf16_cmp(const cef_string_utf16_t* a,
 int cef_string_utf8_to_utf16(const char* src,
                              size_t src_len,
                              cef_string_utf16_t* output) {
-  std::u16string out;
-  out.reserve(src_len);
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
-  const unsigned char* end = p + src_len;
-  bool ok = true;
-  while (p < end) {
-    char32_t cp = NextUtf8(p, end);
-    ok = ok && cp != 0xFFFD;
-    AppendUtf16(out, cp);
-  }
-  cef_string_utf16_set(out.data(), out.size(), output, 1);
-  return ok ? 1 : 0;
+  return Convert<std::u16string, true>(src, src_len, output);
 }
 
 int cef_string_utf16_to_utf8(const char16_t* src,
                              size_t src_len,
                              cef_string_utf8_t* output) {
-  std::string out;
-  out.reserve(src_len);
-  const char16_t* end = src + src_len;
-  bool ok = true;
-  while (src < end) {
-    char32_t cp = NextUtf16(src, end);
-    ok = ok && cp != 0xFFFD;
-    AppendUtf8(out, cp);
-  }
-  cef_string_utf8_set(out.data(), out.size(), output, 1);
-  return ok ? 1 : 0;
+  return Convert<std::string, true>(src, src_len, output);
 }
 
 int cef_string_wide_to_utf8(const wchar_t* src,
                             size_t src_len,
                             cef_string_utf8_t* output) {
-  std::string out;
-  for (size_t i = 0; i < src_len; ++i) {
-    AppendUtf8(out, static_cast<char32_t>(src[i]));
-  }
-  cef_string_utf8_set(out.data(), out.size(), output, 1);
-  return 1;
+  return Convert<std::string, false>(src, src_len, output);
 }
 
 int cef_string_utf8_to_wide(const char* src,
                             size_t src_len,
                             cef_string_wide_t* output) {
-  std::wstring out;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
-  const unsigned char* end = p + src_len;
-  while (p < end) {
-    out += static_cast<wchar_t>(NextUtf8(p, end));
-  }
-  cef_string_wide_set(out.data(), out.size(), output, 1);
-  return 1;
+  return Convert<std::wstring, false>(src, src_len, output);
 }
 
 int cef_string_wide_to_utf16(const wchar_t* src,
                              size_t src_len,
                              cef_string_utf16_t* output) {
-  std::u16string out;
-  for (size_t i = 0; i < src_len; ++i) {
-    AppendUtf16(out, static_cast<char32_t>(src[i]));
-  }
-  cef_string_utf16_set(out.data(), out.size(), output, 1);
-  return 1;
+  return Convert<std::u16string, false>(src, src_len, output);
 }
 
 int cef_string_utf16_to_wide(const char16_t* src,
                              size_t src_len,
                              cef_string_wide_t* output) {
-  std::wstring out;
-  const char16_t* end = src + src_len;
-  while (src < end) {
-    out += static_cast<wchar_t>(NextUtf16(src, end));
-  }
-  cef_string_wide_set(out.data(), out.size(), output, 1);
-  return 1;
+  return Convert<std::wstring, false>(src, src_len, output);
 }
 
 int cef_string_ascii_to_wide(const char* src,

@@ -42,7 +42,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 PAGES = os.path.join(HERE, "shell_pages")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-from harness import XServer, _die_with_harness  # noqa: E402
+from harness import XServer, _die_with_harness, descendants_of  # noqa: E402
 
 MiB = 1 << 20
 THROUGHPUT_CASES = ["small100", "ranges200", "big_arraybuffer", "big_stream",
@@ -57,22 +57,7 @@ class BenchError(RuntimeError):
 
 def descendants(pid):
     """pid and all its descendants."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    result, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        result.append(p)
-        todo.extend(children.get(p, []))
-    return result
+    return [pid] + [child for child, _, _ in descendants_of(pid)]
 
 
 def pss_by_process(pid):

@@ -102,9 +102,10 @@ class XServer:
                 proc.wait()
 
 
-def children_of(pid):
-    """(pid, state, name) of each process whose parent is pid."""
-    found = []
+def _processes_by_parent():
+    """{parent pid: [(pid, state, name), ...]} of every process, from one
+    pass over /proc."""
+    by_parent = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -115,16 +116,24 @@ def children_of(pid):
             continue
         name = text[text.index("(") + 1:text.rindex(")")]
         fields = text[text.rindex(")") + 2:].split()
-        if int(fields[1]) == pid:
-            found.append((int(entry), fields[0], name))
-    return found
+        by_parent.setdefault(int(fields[1]), []).append(
+            (int(entry), fields[0], name))
+    return by_parent
+
+
+def children_of(pid):
+    """(pid, state, name) of each process whose parent is pid."""
+    return _processes_by_parent().get(pid, [])
 
 
 def descendants_of(pid):
-    result = []
-    for child, state, name in children_of(pid):
-        result.append((child, state, name))
-        result.extend(descendants_of(child))
+    """(pid, state, name) of every process below pid, at any depth."""
+    by_parent = _processes_by_parent()
+    result, todo = [], [pid]
+    while todo:
+        for child in by_parent.get(todo.pop(), []):
+            result.append(child)
+            todo.append(child[0])
     return result
 
 

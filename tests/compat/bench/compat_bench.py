@@ -17,7 +17,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "e2e"))
 from compat_tests import App, Xvfb  # noqa: E402
+from harness import descendants_of  # noqa: E402
 
 
 def make_files(root):
@@ -88,22 +91,7 @@ def run(program, display, args):
 
 def descendants(pid):
     """pid and all its descendant process ids."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except OSError:
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    result, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        result.append(p)
-        todo.extend(children.get(p, []))
-    return result
+    return [pid] + [child for child, _, _ in descendants_of(pid)]
 
 
 def total_pss_kib(pid):

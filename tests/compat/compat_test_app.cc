@@ -7,10 +7,12 @@
 // one per second once the page says "ready"), --root=DIR (data folder),
 // --media-dir, --files-dir, --media-ranges (see TestSchemeSources).
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -125,8 +127,14 @@ class TestClient : public CefClient,
                       bool user_gesture,
                       bool is_redirect) override {
     std::string url = request->GetURL();
-    bool cancel = frame->IsMain() && url.compare(0, 11, "test://app/") != 0 &&
-                  url.compare(0, 17, "http://127.0.0.1:") != 0;
+    bool late = url.find("cancel-late") != std::string::npos;
+    bool cancel = frame->IsMain() &&
+                  (late || (url.compare(0, 11, "test://app/") != 0 &&
+                            url.compare(0, 17, "http://127.0.0.1:") != 0));
+    if (late) {
+      // A slow decision: the refused connection fails the load meanwhile.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     Print(std::string("browse ") + (cancel ? "cancel " : "allow ") + url);
     return cancel;
   }

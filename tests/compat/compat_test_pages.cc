@@ -116,6 +116,10 @@ const steps = [
           compat_send('iframe navigated'); },
   () => click('plain', {}),
   () => compat_send('still here ' + location.href),
+  () => { location.href = 'http://127.0.0.1:59999/cancel-late'; },
+  () => {},
+  () => {},
+  () => compat_send('still here after ' + location.href),
   () => navigator.geolocation.getCurrentPosition(
             () => compat_send('geolocation ok'),
             e => compat_send('geolocation error ' + e.code)),

@@ -336,6 +336,11 @@ def case_popups(program, display):
         app.wait_line("browse cancel https://example.com/plain")
         app.wait_line("load error main -3 ERR_ABORTED https://example.com/plain")
         app.wait_line("page: still here test://app/popups.html")
+        # Cancelled after the load has already failed: still cancelled.
+        app.wait_line("browse cancel http://127.0.0.1:59999/cancel-late")
+        app.wait_line("load error main -3 ERR_ABORTED "
+                      "http://127.0.0.1:59999/cancel-late")
+        app.wait_line("page: still here after test://app/popups.html")
         check(not [l for l in app.seen if "browse" in l and "data:" in l],
               app.seen)
         # Permission prompts (geolocation = 256) carry the page's origin.

@@ -28,6 +28,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   struct NavigationState {
     bool provisional = false;  // a main-frame load is starting
     bool redirected = false;
+    // OnBeforeBrowse cancelled the load under way: however WebKit ends it
+    // (it may have failed already), the load ends as aborted.
+    bool cancelled = false;
     std::string checked_uri;    // last URI given to OnBeforeBrowse
     std::string committed_uri;  // URI of the current document
     bool user_gesture = false;  // the navigation came from a user gesture

@@ -53,6 +53,7 @@ void MaybeCheckNavigation(BrowserImpl* b, const char* target = nullptr) {
   nav.checked_uri = url;
   if (CheckNavigation(b, url, nav.redirected)) {
     nav.provisional = false;
+    nav.cancelled = true;
     webkit_web_view_stop_loading(b->web_view());
   }
 }
@@ -144,6 +145,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, BrowserImpl* b) {
     case WEBKIT_LOAD_STARTED:
       nav.provisional = true;
       nav.redirected = false;
+      nav.cancelled = false;
       nav.checked_uri.clear();
       MaybeCheckNavigation(b);
       if (nav.provisional && load) {
@@ -185,6 +187,11 @@ gboolean ReportLoadError(BrowserImpl* b,
   CefRefPtr<CefLoadHandler> load = LoadHandlerOf(b);
   if (!load || b->closed()) {
     return FALSE;
+  }
+  // The embedder's cancel decides, not a failure that raced it.
+  if (b->navigation().cancelled) {
+    b->navigation().cancelled = false;
+    code = ERR_ABORTED;
   }
   load->OnLoadError(b, b->main_frame(), code, std::string(ErrorName(code)),
                     std::string(uri ? uri : ""));

@@ -13,6 +13,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/image_impl.cc
   src/browser/inspector_front.cc
   src/browser/load_error.cc
+  src/browser/media_channel_host.cc
   src/browser/media_range_fetcher.cc
   src/browser/navigation_signals.cc
   src/browser/page_messages.cc
@@ -30,6 +31,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/x_window.cc
 )
 set(CEFCOMPAT_RENDERER_SOURCES
+  src/renderer/media_channel.cc
   src/renderer/media_source.cc
   src/renderer/render_browser.cc
   src/renderer/render_process.cc

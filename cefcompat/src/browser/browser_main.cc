@@ -13,7 +13,7 @@
 #include "src/browser/browser_globals.h"
 #include "src/browser/downloads.h"
 #include "src/browser/inspector_front.h"
-#include "src/browser/media_range_fetcher.h"
+#include "src/browser/media_channel_host.h"
 #include "src/browser/process_singleton.h"
 #include "src/browser/sandbox_probe.h"
 #include "src/browser/scheme_registry.h"
@@ -63,9 +63,9 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
 gboolean OnContextMessage(WebKitWebContext* context,
                           WebKitUserMessage* message,
                           gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kMediaRequestName) ==
+  if (g_strcmp0(webkit_user_message_get_name(message), kMediaChannelName) ==
       0) {
-    HandleMediaRequest(message);
+    HandleMediaChannelRequest(message);
     return TRUE;
   }
   return FALSE;

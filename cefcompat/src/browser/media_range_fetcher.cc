@@ -3,6 +3,8 @@
 
 #include "src/browser/media_range_fetcher.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -12,7 +14,6 @@
 #include "src/browser/request_impl.h"
 #include "src/browser/resource_job.h"
 #include "src/browser/scheme_registry.h"
-#include "src/common/value_codec.h"
 
 namespace cefcompat {
 
@@ -152,29 +153,6 @@ void FetchMediaRange(const std::string& url,
       ResourceJob::BodyStart::kRequestedRange);
   CefRefPtr<ResourceJob> job = fetch->job;
   job->Start();
-}
-
-void HandleMediaRequest(WebKitUserMessage* message) {
-  WebKitUserMessage* held = WEBKIT_USER_MESSAGE(g_object_ref(message));
-  auto reply = [held](MediaRange range) {
-    GVariant* bytes = g_variant_new_fixed_array(
-        G_VARIANT_TYPE_BYTE, range.data.data(), range.data.size(), 1);
-    GVariant* answer = g_variant_new("(ix@ay)", range.status,
-                                     static_cast<gint64>(range.total), bytes);
-    webkit_user_message_send_reply(
-        held, webkit_user_message_new(kMediaReplyName, answer));
-    g_object_unref(held);
-  };
-  GVariant* params = webkit_user_message_get_parameters(message);
-  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sxx)"))) {
-    reply(MediaRange());
-    return;
-  }
-  const gchar* url = nullptr;
-  gint64 offset = 0;
-  gint64 length = 0;
-  g_variant_get(params, "(&sxx)", &url, &offset, &length);
-  FetchMediaRange(url, offset, length, std::move(reply));
 }
 
 }  // namespace cefcompat

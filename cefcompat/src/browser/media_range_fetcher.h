@@ -5,8 +5,6 @@
 #ifndef CEFCOMPAT_SRC_BROWSER_MEDIA_RANGE_FETCHER_H_
 #define CEFCOMPAT_SRC_BROWSER_MEDIA_RANGE_FETCHER_H_
 
-#include <webkit2/webkit2.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,11 +26,6 @@ void FetchMediaRange(const std::string& url,
                      int64_t offset,
                      int64_t length,
                      std::function<void(MediaRange)> done);
-
-// Fetches the range that |message| (a media request, "(sxx)": URL, offset,
-// length) asks for and replies to it with status, total size and bytes.
-// UI thread.
-void HandleMediaRequest(WebKitUserMessage* message);
 
 }  // namespace cefcompat
 

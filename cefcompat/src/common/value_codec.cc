@@ -7,8 +7,7 @@
 namespace cefcompat {
 
 const char kProcessMessageName[] = "cefcompat.process-message";
-const char kMediaRequestName[] = "cefcompat.media-range";
-const char kMediaReplyName[] = "cefcompat.media-range-reply";
+const char kMediaChannelName[] = "cefcompat.media-channel";
 const char kFindFrameName[] = "cefcompat.find-frame";
 const char kFrameLoadName[] = "cefcompat.frame-load";
 const char kBodyAckName[] = "cefcompat.body-ack";

@@ -12,8 +12,7 @@ namespace cefcompat {
 
 // User-message names.
 extern const char kProcessMessageName[];  // a CefProcessMessage
-extern const char kMediaRequestName[];    // a byte range of a scheme URL
-extern const char kMediaReplyName[];      // its bytes
+extern const char kMediaChannelName[];    // a socket for a media source
 extern const char kFindFrameName[];       // is there an iframe showing URL?
 extern const char kFrameLoadName[];       // load a URL in a sub-frame
 extern const char kWakeLockName[];        // a screen wake lock taken (b)

@@ -2,25 +2,29 @@
 // needs is asked of the browser process as a byte range of the URL, which
 // the browser answers through the scheme's registered handler factory (the
 // same lookup as any other request), so there is no second file lookup.
-// create() runs on GStreamer's streaming thread; the messages go through
-// the web process's main thread.
+// The ranges go over a media channel of the element's own, straight from
+// GStreamer's streaming thread; only opening the channel goes through the
+// web process's main thread.
 
 #include "src/renderer/media_source.h"
 
+#include <gio/gunixfdlist.h>
 #include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "include/base/cef_logging.h"
 #include "src/common/value_codec.h"
+#include "src/renderer/media_channel.h"
 
 namespace cefcompat {
 
@@ -32,65 +36,47 @@ gchar** g_protocols = nullptr;  // NULL-terminated copy of g_schemes
 
 const guint64 kBlockSize = 256 * 1024;
 
-// One range request in flight, shared by the streaming thread and the
-// main-thread reply.
-struct RangeFetch {
+// A channel being opened: shared by the waiting thread and the main
+// thread's reply, which may come after the waiter has given up.
+struct ChannelOpen {
   std::mutex mutex;
   std::condition_variable cond;
   bool done = false;
-  int status = 0;
-  gint64 total = -1;
-  std::vector<char> data;
-  GCancellable* cancellable = g_cancellable_new();
-
-  ~RangeFetch() { g_object_unref(cancellable); }
+  int fd = -1;  // the channel's socket, once the reply has come
 };
 
-struct FetchStart {
-  std::shared_ptr<RangeFetch> fetch;
-  std::string url;
-  gint64 offset;
-  gint64 length;
-};
-
-void OnReply(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::shared_ptr<RangeFetch>> holder(
-      static_cast<std::shared_ptr<RangeFetch>*>(data));
-  RangeFetch* fetch = holder->get();
+void OnChannelReply(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<ChannelOpen>> holder(
+      static_cast<std::shared_ptr<ChannelOpen>*>(data));
+  ChannelOpen* open = holder->get();
   WebKitUserMessage* reply =
       webkit_web_extension_send_message_to_context_finish(
           WEBKIT_WEB_EXTENSION(source), result, nullptr);
-  std::lock_guard<std::mutex> lock(fetch->mutex);
-  fetch->status = -1;
+  int fd = -1;
   if (reply) {
-    GVariant* params = webkit_user_message_get_parameters(reply);
-    if (params && g_variant_is_of_type(params, G_VARIANT_TYPE("(ixay)"))) {
-      gint32 status = 0;
-      gint64 total = 0;
-      GVariant* bytes = nullptr;
-      g_variant_get(params, "(ix@ay)", &status, &total, &bytes);
-      gsize size = 0;
-      const char* raw =
-          static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
-      fetch->data.assign(raw, raw + size);
-      fetch->status = status;
-      fetch->total = total;
-      g_variant_unref(bytes);
+    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+    if (fds && g_unix_fd_list_get_length(fds) == 1) {
+      fd = g_unix_fd_list_get(fds, 0, nullptr);
     }
     g_object_unref(reply);
   }
-  fetch->done = true;
-  fetch->cond.notify_all();
+  std::lock_guard<std::mutex> lock(open->mutex);
+  if (open->done) {
+    // Given up on (the element was flushed meanwhile).
+    if (fd >= 0) {
+      close(fd);
+    }
+    return;
+  }
+  open->fd = fd;
+  open->done = true;
+  open->cond.notify_all();
 }
 
-gboolean SendFetch(gpointer data) {
-  std::unique_ptr<FetchStart> start(static_cast<FetchStart*>(data));
-  WebKitUserMessage* message = webkit_user_message_new(
-      kMediaRequestName,
-      g_variant_new("(sxx)", start->url.c_str(), start->offset, start->length));
+gboolean SendChannelRequest(gpointer data) {
   webkit_web_extension_send_message_to_context(
-      g_extension, message, start->fetch->cancellable, OnReply,
-      new std::shared_ptr<RangeFetch>(start->fetch));
+      g_extension, webkit_user_message_new(kMediaChannelName, nullptr), nullptr,
+      OnChannelReply, data);
   return G_SOURCE_REMOVE;
 }
 
@@ -104,8 +90,12 @@ struct CefCompatSrc {
   GstBaseSrc parent;
   gchar* uri;
   guint64 size;  // total bytes, G_MAXUINT64 while unknown
-  std::mutex* mutex;
-  std::shared_ptr<cefcompat::RangeFetch>* current;  // fetch in flight
+  // The element's channel, from start() to stop(); used by one thread at a
+  // time (GStreamer's state changes, then the streaming thread).
+  cefcompat::MediaChannel* channel;
+  GCancellable* cancellable;  // cancelled by unlock(), reset by unlock_stop()
+  std::mutex* mutex;          // guards |opening| and |flushing|
+  std::shared_ptr<cefcompat::ChannelOpen>* opening;  // channel being opened
   bool flushing;
 };
 
@@ -132,55 +122,56 @@ static GstStaticPadTemplate src_template =
 namespace cefcompat {
 namespace {
 
-// Asks for [offset, offset + length). Returns false when flushing or when
-// the request failed.
-bool FetchRange(CefCompatSrc* src,
-                guint64 offset,
-                guint64 length,
-                std::shared_ptr<RangeFetch>* out) {
-  auto fetch = std::make_shared<RangeFetch>();
+// Opens the element's channel through the main thread; null when flushed
+// meanwhile or refused.
+MediaChannel* OpenChannel(CefCompatSrc* src) {
+  auto open = std::make_shared<ChannelOpen>();
   {
     std::lock_guard<std::mutex> lock(*src->mutex);
     if (src->flushing) {
-      return false;
+      return nullptr;
     }
-    *src->current = fetch;
+    *src->opening = open;
   }
-  FetchStart* start =
-      new FetchStart{fetch, src->uri, static_cast<gint64>(offset),
-                     static_cast<gint64>(length)};
+  auto* holder = new std::shared_ptr<ChannelOpen>(open);
   if (g_main_context_is_owner(g_main_context_default())) {
     // Called on the main thread (state changes happen there): the reply
     // arrives through this thread's loop, so run it while waiting.
-    SendFetch(start);
+    SendChannelRequest(holder);
     while (true) {
       {
-        std::lock_guard<std::mutex> lock(fetch->mutex);
-        if (fetch->done) {
+        std::lock_guard<std::mutex> lock(open->mutex);
+        if (open->done) {
           break;
         }
       }
       g_main_context_iteration(nullptr, TRUE);
     }
   } else {
-    g_main_context_invoke(nullptr, SendFetch, start);
+    g_main_context_invoke(nullptr, SendChannelRequest, holder);
   }
+  int fd = -1;
   {
-    std::unique_lock<std::mutex> lock(fetch->mutex);
-    while (!fetch->done) {
-      // The element's unlock() cancels the fetch, which completes it.
-      fetch->cond.wait(lock);
+    std::unique_lock<std::mutex> lock(open->mutex);
+    while (!open->done) {
+      // The element's unlock() gives up on the open, which ends the wait.
+      open->cond.wait(lock);
     }
+    fd = std::exchange(open->fd, -1);
   }
+  bool flushing = false;
   {
     std::lock_guard<std::mutex> lock(*src->mutex);
-    src->current->reset();
-    if (src->flushing) {
-      return false;
-    }
+    src->opening->reset();
+    flushing = src->flushing;
   }
-  *out = fetch;
-  return fetch->status == 200 || fetch->status == 206;
+  if (fd < 0 || flushing) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    return nullptr;
+  }
+  return new MediaChannel(fd);
 }
 
 }  // namespace
@@ -214,9 +205,28 @@ static void cef_compat_src_get_property(GObject* object,
 static void cef_compat_src_finalize(GObject* object) {
   CefCompatSrc* src = reinterpret_cast<CefCompatSrc*>(object);
   g_free(src->uri);
-  delete src->current;
+  delete src->channel;
+  g_object_unref(src->cancellable);
+  delete src->opening;
   delete src->mutex;
   G_OBJECT_CLASS(cef_compat_src_parent_class)->finalize(object);
+}
+
+// Asks the element's channel for a range; kOk only for an answer with
+// content (200 or 206).
+static cefcompat::MediaChannel::Result cef_compat_src_fetch(
+    CefCompatSrc* src,
+    guint64 offset,
+    guint64 length,
+    cefcompat::MediaChannel::Range* range) {
+  using Result = cefcompat::MediaChannel::Result;
+  Result result = src->channel->Fetch(src->uri, static_cast<int64_t>(offset),
+                                      static_cast<int64_t>(length),
+                                      src->cancellable, range);
+  if (result == Result::kOk && range->status != 200 && range->status != 206) {
+    return Result::kBroken;
+  }
+  return result;
 }
 
 static gboolean cef_compat_src_start(GstBaseSrc* base) {
@@ -225,19 +235,27 @@ static gboolean cef_compat_src_start(GstBaseSrc* base) {
     GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("No URI"), (nullptr));
     return FALSE;
   }
+  delete src->channel;
+  src->channel = cefcompat::OpenChannel(src);
   // The first byte tells the total size (Content-Range) and that the URL
   // can be served.
-  std::shared_ptr<cefcompat::RangeFetch> fetch;
-  if (!cefcompat::FetchRange(src, 0, 1, &fetch) || fetch->total < 0) {
+  cefcompat::MediaChannel::Range range;
+  if (!src->channel ||
+      cef_compat_src_fetch(src, 0, 1, &range) !=
+          cefcompat::MediaChannel::Result::kOk ||
+      range.total < 0) {
     GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("Cannot open %s", src->uri),
                       (nullptr));
     return FALSE;
   }
-  src->size = static_cast<guint64>(fetch->total);
+  src->size = static_cast<guint64>(range.total);
   return TRUE;
 }
 
-static gboolean cef_compat_src_stop(GstBaseSrc*) {
+static gboolean cef_compat_src_stop(GstBaseSrc* base) {
+  CefCompatSrc* src = reinterpret_cast<CefCompatSrc*>(base);
+  delete src->channel;
+  src->channel = nullptr;
   return TRUE;
 }
 
@@ -264,40 +282,42 @@ static GstFlowReturn cef_compat_src_create(GstBaseSrc* base,
   }
   guint64 want =
       std::min<guint64>(std::max<guint64>(length, 1), src->size - offset);
-  std::shared_ptr<cefcompat::RangeFetch> fetch;
-  if (!cefcompat::FetchRange(src, offset, want, &fetch)) {
-    std::lock_guard<std::mutex> lock(*src->mutex);
-    if (src->flushing) {
+  cefcompat::MediaChannel::Range range;
+  switch (cef_compat_src_fetch(src, offset, want, &range)) {
+    case cefcompat::MediaChannel::Result::kOk:
+      break;
+    case cefcompat::MediaChannel::Result::kCancelled:
       return GST_FLOW_FLUSHING;
-    }
-    GST_ELEMENT_ERROR(src, RESOURCE, READ, ("Read failed"), (nullptr));
-    return GST_FLOW_ERROR;
+    case cefcompat::MediaChannel::Result::kBroken:
+      GST_ELEMENT_ERROR(src, RESOURCE, READ, ("Read failed"), (nullptr));
+      return GST_FLOW_ERROR;
   }
-  if (fetch->data.empty()) {
+  if (range.data.empty()) {
     return GST_FLOW_EOS;
   }
-  GstBuffer* out =
-      gst_buffer_new_allocate(nullptr, fetch->data.size(), nullptr);
-  gst_buffer_fill(out, 0, fetch->data.data(), fetch->data.size());
+  GstBuffer* out = gst_buffer_new_allocate(nullptr, range.data.size(), nullptr);
+  gst_buffer_fill(out, 0, range.data.data(), range.data.size());
   GST_BUFFER_OFFSET(out) = offset;
-  GST_BUFFER_OFFSET_END(out) = offset + fetch->data.size();
+  GST_BUFFER_OFFSET_END(out) = offset + range.data.size();
   *buffer = out;
   return GST_FLOW_OK;
 }
 
 static gboolean cef_compat_src_unlock(GstBaseSrc* base) {
   CefCompatSrc* src = reinterpret_cast<CefCompatSrc*>(base);
-  std::shared_ptr<cefcompat::RangeFetch> current;
+  std::shared_ptr<cefcompat::ChannelOpen> opening;
   {
     std::lock_guard<std::mutex> lock(*src->mutex);
     src->flushing = true;
-    current = *src->current;
+    opening = *src->opening;
   }
-  if (current) {
-    // Wakes the waiting thread; the reply callback still runs later.
-    std::lock_guard<std::mutex> lock(current->mutex);
-    current->done = true;
-    current->cond.notify_all();
+  // Ends a wait on the channel's socket...
+  g_cancellable_cancel(src->cancellable);
+  if (opening) {
+    // ...or for the channel itself; its reply still comes later.
+    std::lock_guard<std::mutex> lock(opening->mutex);
+    opening->done = true;
+    opening->cond.notify_all();
   }
   return TRUE;
 }
@@ -306,6 +326,7 @@ static gboolean cef_compat_src_unlock_stop(GstBaseSrc* base) {
   CefCompatSrc* src = reinterpret_cast<CefCompatSrc*>(base);
   std::lock_guard<std::mutex> lock(*src->mutex);
   src->flushing = false;
+  g_cancellable_reset(src->cancellable);
   return TRUE;
 }
 
@@ -337,8 +358,10 @@ static void cef_compat_src_class_init(CefCompatSrcClass* klass) {
 static void cef_compat_src_init(CefCompatSrc* src) {
   src->uri = nullptr;
   src->size = G_MAXUINT64;
+  src->channel = nullptr;
+  src->cancellable = g_cancellable_new();
   src->mutex = new std::mutex();
-  src->current = new std::shared_ptr<cefcompat::RangeFetch>();
+  src->opening = new std::shared_ptr<cefcompat::ChannelOpen>();
   src->flushing = false;
   gst_base_src_set_format(GST_BASE_SRC(src), GST_FORMAT_BYTES);
   gst_base_src_set_blocksize(GST_BASE_SRC(src), cefcompat::kBlockSize);

@@ -1,0 +1,352 @@
+// Media channels: the web-process client against the browser's end (real
+// handlers answering on this thread's loop) and against a hand-driven peer
+// for the stream states a cancel can leave.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "include/cef_scheme.h"
+#include "src/browser/media_channel_host.h"
+#include "src/common/logging_impl.h"
+#include "src/common/media_channel_wire.h"
+#include "src/renderer/media_channel.h"
+
+namespace {
+
+using cefcompat::MediaChannel;
+using cefcompat::MediaChannelAnswer;
+using cefcompat::MediaChannelRequest;
+using Result = MediaChannel::Result;
+
+constexpr int64_t kSize = 4 << 20;  // byte i of a resource is i % 253
+
+// Compares without printing megabytes: sizes and the first difference.
+testing::AssertionResult SameBytes(const std::string& want,
+                                   const std::vector<char>& got) {
+  if (want.size() == got.size() &&
+      std::equal(want.begin(), want.end(), got.begin())) {
+    return testing::AssertionSuccess();
+  }
+  size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) {
+    ++i;
+  }
+  return testing::AssertionFailure()
+         << "want " << want.size() << " bytes, got " << got.size()
+         << ", first difference at " << i;
+}
+
+std::string Bytes(int64_t first, int64_t count) {
+  std::string bytes;
+  for (int64_t i = first; i < first + count; ++i) {
+    bytes += static_cast<char>(i % 253);
+  }
+  return bytes;
+}
+
+// Cancelled by the handler when it is asked for a "cancel" URL, so that the
+// waiting client gives up before the answer comes.
+GCancellable* g_cancel_on_request = nullptr;
+
+// "channel-test://host/ok" (and ".../cancel"): kSize bytes, ranges
+// honoured; "missing": 404.
+class RangeHandler : public CefResourceHandler {
+ public:
+  bool Open(CefRefPtr<CefRequest> request,
+            bool& handle_request,
+            CefRefPtr<CefCallback> callback) override {
+    std::string url = request->GetURL();
+    missing_ = url.find("missing") != std::string::npos;
+    if (url.find("cancel") != std::string::npos && g_cancel_on_request) {
+      g_cancellable_cancel(g_cancel_on_request);
+    }
+    std::string range = request->GetHeaderByName("Range");
+    first_ = std::strtoll(range.c_str() + 6, nullptr, 10);
+    end_ = std::min<int64_t>(
+        std::strtoll(range.c_str() + range.find('-') + 1, nullptr, 10) + 1,
+        kSize);
+    handle_request = true;
+    return true;
+  }
+
+  void GetResponseHeaders(CefRefPtr<CefResponse> response,
+                          int64_t& response_length,
+                          CefString& redirectUrl) override {
+    if (missing_) {
+      response->SetStatus(404);
+      response_length = 0;
+      end_ = first_;
+      return;
+    }
+    response->SetStatus(206);
+    response->SetHeaderByName("Content-Range",
+                              "bytes " + std::to_string(first_) + "-" +
+                                  std::to_string(end_ - 1) + "/" +
+                                  std::to_string(kSize),
+                              true);
+    response_length = end_ - first_;
+  }
+
+  // Skipped to the range's first byte, as CEF's resource handlers are.
+  bool Skip(int64_t bytes_to_skip,
+            int64_t& bytes_skipped,
+            CefRefPtr<CefResourceSkipCallback> callback) override {
+    position_ += bytes_to_skip;
+    bytes_skipped = bytes_to_skip;
+    return true;
+  }
+
+  bool Read(void* data_out,
+            int bytes_to_read,
+            int& bytes_read,
+            CefRefPtr<CefResourceReadCallback> callback) override {
+    int64_t n = std::min<int64_t>(end_ - position_, bytes_to_read);
+    bytes_read = 0;
+    if (n <= 0) {
+      return false;
+    }
+    std::string bytes = Bytes(position_, n);
+    memcpy(data_out, bytes.data(), bytes.size());
+    position_ += n;
+    bytes_read = static_cast<int>(n);
+    return true;
+  }
+
+  void Cancel() override {}
+
+ private:
+  bool missing_ = false;
+  int64_t first_ = 0;
+  int64_t end_ = 0;
+  int64_t position_ = 0;
+  IMPLEMENT_REFCOUNTING(RangeHandler);
+};
+
+class RangeFactory : public CefSchemeHandlerFactory {
+ public:
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser,
+                                       CefRefPtr<CefFrame> frame,
+                                       const CefString& scheme_name,
+                                       CefRefPtr<CefRequest> request) override {
+    return new RangeHandler();
+  }
+  IMPLEMENT_REFCOUNTING(RangeFactory);
+};
+
+class MediaChannelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    cefcompat::SetTaskPostingEnabled(true);
+    ASSERT_TRUE(CefRegisterSchemeHandlerFactory("channel-test", "host",
+                                                new RangeFactory()));
+  }
+  void TearDown() override {
+    CefClearSchemeHandlerFactories();
+    cefcompat::SetTaskPostingEnabled(false);
+  }
+
+  // Runs |client| on a thread of its own, as a media source's streaming
+  // thread, while this thread's loop serves the browser end.
+  static void RunClient(std::function<void()> client) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+      client();
+      done = true;
+      g_main_context_wakeup(nullptr);
+    });
+    while (!done) {
+      g_main_context_iteration(nullptr, TRUE);
+    }
+    thread.join();
+  }
+};
+
+TEST_F(MediaChannelTest, AnswersComeFromTheSchemesHandlers) {
+  int fd = cefcompat::OpenMediaChannel();
+  ASSERT_GE(fd, 0);
+  struct Case {
+    const char* url;
+    int64_t offset;
+    int64_t length;
+    int status;
+    int64_t total;
+    std::string data;
+  } cases[] = {
+      {"channel-test://host/ok", 0, 1, 206, kSize, Bytes(0, 1)},
+      {"channel-test://host/ok", 1000, 300000, 206, kSize, Bytes(1000, 300000)},
+      // More than the socket holds at once, and past the end.
+      {"channel-test://host/ok", kSize - (3 << 20), 4 << 20, 206, kSize,
+       Bytes(kSize - (3 << 20), 3 << 20)},
+      {"channel-test://host/missing", 0, 100, 404, 0, ""},
+      {"other://host/ok", 0, 100, -1, -1, ""},
+      {"channel-test://host/ok", -5, 100, -1, -1, ""},
+  };
+  std::vector<MediaChannel::Range> got(std::size(cases));
+  std::vector<Result> results(std::size(cases));
+  RunClient([&] {
+    MediaChannel channel(fd);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      results[i] = channel.Fetch(cases[i].url, cases[i].offset, cases[i].length,
+                                 nullptr, &got[i]);
+    }
+  });
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].url + std::string(" ") +
+                 std::to_string(cases[i].offset));
+    EXPECT_EQ(Result::kOk, results[i]);
+    EXPECT_EQ(cases[i].status, got[i].status);
+    EXPECT_EQ(cases[i].total, got[i].total);
+    EXPECT_TRUE(SameBytes(cases[i].data, got[i].data));
+  }
+}
+
+TEST_F(MediaChannelTest, FetchAfterACancelGetsItsOwnAnswer) {
+  int fd = cefcompat::OpenMediaChannel();
+  ASSERT_GE(fd, 0);
+  GCancellable* cancellable = g_cancellable_new();
+  g_cancel_on_request = cancellable;
+  Result first = Result::kOk;
+  Result second = Result::kBroken;
+  MediaChannel::Range unused;
+  MediaChannel::Range range;
+  RunClient([&] {
+    MediaChannel channel(fd);
+    // The browser still answers this one, 2 MiB, after the client gave up.
+    first = channel.Fetch("channel-test://host/cancel", 0, 2 << 20, cancellable,
+                          &unused);
+    g_cancellable_reset(cancellable);
+    second =
+        channel.Fetch("channel-test://host/ok", 777, 5000, cancellable, &range);
+  });
+  g_cancel_on_request = nullptr;
+  g_object_unref(cancellable);
+  EXPECT_EQ(Result::kCancelled, first);
+  EXPECT_EQ(Result::kOk, second);
+  EXPECT_TRUE(SameBytes(Bytes(777, 5000), range.data));
+}
+
+TEST_F(MediaChannelTest, OverlongUrlEndsTheChannel) {
+  int fd = cefcompat::OpenMediaChannel();
+  ASSERT_GE(fd, 0);
+  MediaChannelRequest request{1, cefcompat::kMaxMediaChannelUrl + 1, 0, 1};
+  ASSERT_EQ(static_cast<ssize_t>(sizeof(request)),
+            write(fd, &request, sizeof(request)));
+  // The browser end closes its socket rather than wait for a megabyte.
+  char byte;
+  ssize_t n = -1;
+  RunClient([&] { n = read(fd, &byte, 1); });
+  EXPECT_EQ(0, n);
+  close(fd);
+}
+
+// A peer written by hand: what the browser end would send, piece by piece.
+class MediaChannelPeerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds_));
+  }
+  void TearDown() override {
+    if (fds_[1] >= 0) {
+      close(fds_[1]);
+    }
+  }
+
+  MediaChannelRequest ReadRequest(std::string* url) {
+    MediaChannelRequest request{};
+    EXPECT_EQ(static_cast<ssize_t>(sizeof(request)),
+              read(fds_[1], &request, sizeof(request)));
+    url->assign(request.url_length, '\0');
+    EXPECT_EQ(static_cast<ssize_t>(url->size()),
+              read(fds_[1], url->data(), url->size()));
+    return request;
+  }
+
+  void Write(const void* data, size_t size) {
+    ASSERT_EQ(static_cast<ssize_t>(size), write(fds_[1], data, size));
+  }
+
+  void WriteAnswer(uint32_t id, const std::string& body) {
+    MediaChannelAnswer answer{id, 206, kSize, body.size()};
+    Write(&answer, sizeof(answer));
+    Write(body.data(), body.size());
+  }
+
+  int fds_[2] = {-1, -1};  // [0] goes to the client
+};
+
+TEST_F(MediaChannelPeerTest, CancelInTheMiddleOfAnAnswerSkipsItsRest) {
+  MediaChannel channel(fds_[0]);
+  GCancellable* cancellable = g_cancellable_new();
+  Result first = Result::kOk;
+  MediaChannel::Range unused;
+  std::thread client([&] {
+    first = channel.Fetch("app://x/v.ogg", 10, 1000, cancellable, &unused);
+  });
+  std::string url;
+  MediaChannelRequest request = ReadRequest(&url);
+  EXPECT_EQ("app://x/v.ogg", url);
+  EXPECT_EQ(10, request.offset);
+  EXPECT_EQ(1000, request.length);
+  // Half the header, then half the body: wherever the client is when the
+  // cancel reaches it, the next fetch must find its own answer.
+  std::string body = Bytes(10, 1000);
+  MediaChannelAnswer answer{request.id, 206, kSize, body.size()};
+  Write(&answer, sizeof(answer) / 2);
+  g_usleep(20000);
+  Write(reinterpret_cast<char*>(&answer) + sizeof(answer) / 2,
+        sizeof(answer) - sizeof(answer) / 2);
+  Write(body.data(), 400);
+  g_usleep(20000);
+  g_cancellable_cancel(cancellable);
+  client.join();
+  EXPECT_EQ(Result::kCancelled, first);
+  Write(body.data() + 400, body.size() - 400);
+
+  g_cancellable_reset(cancellable);
+  Result second = Result::kBroken;
+  MediaChannel::Range range;
+  client = std::thread([&] {
+    second = channel.Fetch("app://x/v.ogg", 5000, 3, cancellable, &range);
+  });
+  MediaChannelRequest next = ReadRequest(&url);
+  EXPECT_NE(request.id, next.id);
+  WriteAnswer(next.id, Bytes(5000, 3));
+  client.join();
+  g_object_unref(cancellable);
+  EXPECT_EQ(Result::kOk, second);
+  EXPECT_TRUE(SameBytes(Bytes(5000, 3), range.data));
+}
+
+TEST_F(MediaChannelPeerTest, PeerThatGoesOrOverAnswersBreaksTheChannel) {
+  MediaChannel channel(fds_[0]);
+  MediaChannel::Range range;
+  Result result = Result::kOk;
+  std::thread client(
+      [&] { result = channel.Fetch("app://x/a", 0, 4, nullptr, &range); });
+  std::string url;
+  MediaChannelRequest request = ReadRequest(&url);
+  WriteAnswer(request.id, "12345");  // one byte more than asked
+  client.join();
+  EXPECT_EQ(Result::kBroken, result);
+  // Broken stays broken, without touching the socket.
+  EXPECT_EQ(Result::kBroken, channel.Fetch("app://x/a", 0, 4, nullptr, &range));
+
+  MediaChannel other(dup(fds_[0]));
+  close(fds_[1]);
+  fds_[1] = -1;
+  EXPECT_EQ(Result::kBroken, other.Fetch("app://x/a", 0, 4, nullptr, &range));
+}
+
+}  // namespace

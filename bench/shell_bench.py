@@ -290,11 +290,12 @@ class Build:
 
 
 def make_package(path, stage, package_id, main, extensions, www=None,
-                 bundle=None, window=None):
+                 bundle=None, window=None, settings=None):
     shutil.copytree(stage, path, copy_function=link_or_copy)
     config = {"name": "Bench", "id": package_id, "main": main}
     if window:
         config["window"] = window
+    config.update(settings or {})
     with open(os.path.join(path, "package.json"), "w") as f:
         json.dump(config, f)
     for ext in extensions:
@@ -411,6 +412,15 @@ class Bench:
                      breakdown(self.breakdowns["shell"]), big_source, pss_big,
                      breakdown(p.pss)))
 
+    def shell_startup_no_devtools(self, r, package):
+        # Start-up only: memory does not depend on the debugging port.
+        with self.start([os.path.join(package, "linux-shell")]
+                        + self.shell_args, package) as p:
+            load, _ = p.wait_line("bench: loaded")
+        self.samples.add("shell startup_load_nodev", r, load * 1000)
+        self.note("round %d shell without the debugging port: load %.0f ms"
+                  % (r, load * 1000))
+
     # (c) and (d): round trips and throughput.
 
     def bare_roundtrips(self, r):
@@ -441,7 +451,7 @@ class Bench:
                 self.note("round %d %s %s %s: %.1f ms"
                           % (r, label, source, case, ms))
 
-    def run(self, start_pkg, www_pkg, dat_pkg):
+    def run(self, start_pkg, start_nodev_pkg, www_pkg, dat_pkg):
         for r in range(self.rounds + 1):
             print("round %d of %d%s" % (r, self.rounds,
                                         " (warm-up)" if r == 0 else ""),
@@ -452,6 +462,8 @@ class Bench:
                     r, start_pkg, "app", "app://localhost/big.bin")),
                 ("startup", lambda: self.shell_startup(
                     r, start_pkg, "nginx", self.origin + "/big.bin")),
+                ("startup", lambda: self.shell_startup_no_devtools(
+                    r, start_nodev_pkg)),
                 ("roundtrips", lambda: self.bare_roundtrips(r)),
                 ("throughput", lambda: self.shell_throughput(
                     r, www_pkg, "www", ["roundtrip1000"] + THROUGHPUT_CASES)),
@@ -611,6 +623,8 @@ def report(samples, breakdowns, sizes_list, machine_info, rounds,
 
     row("start-up: exec -> load event at host", "shell startup_load",
         "bare startup_load", "ms", "time", "<= 1.05")
+    row("start-up: exec -> load event, debugging port off",
+        "shell startup_load_nodev", "bare startup_load", "ms", "time", "-")
     row("start-up: exec -> load event, page's clock",
         "shell page_load_event", None, "ms", "time", "-")
     row("start-up: exec -> first page message at host",
@@ -715,6 +729,14 @@ def main():
                 www={n: os.path.join(files, n)
                      for n in ("startup.html", "big.bin")},
                 window={"width": 640, "height": 400})
+            # The same as a shipped app usually is: without the debugging
+            # port (apppack warns when a package leaves it on).
+            start_nodev_pkg = make_package(
+                os.path.join(work, "start-nodev"), stage, "bench-start-nodev",
+                "startup.html", [build.bench_ext],
+                www={n: os.path.join(files, n) for n in ("startup.html",)},
+                window={"width": 640, "height": 400},
+                settings={"enable-devtools": False})
             www_pkg = make_package(
                 os.path.join(work, "www"), stage, "bench-www",
                 "throughput.html", exts,
@@ -728,7 +750,7 @@ def main():
             with open(os.path.join(work, "runs.log"), "w") as log:
                 bench = Bench(build, work, x.display, origin, rounds, log,
                               only, args.shell_arg)
-                bench.run(start_pkg, www_pkg, dat_pkg)
+                bench.run(start_pkg, start_nodev_pkg, www_pkg, dat_pkg)
             size_list = sizes(stage, build, work)
         report(bench.samples, bench.breakdowns, size_list, info, rounds,
                args.shell_arg)

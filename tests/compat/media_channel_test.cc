@@ -22,6 +22,7 @@
 #include "src/common/logging_impl.h"
 #include "src/common/media_channel_wire.h"
 #include "src/renderer/media_channel.h"
+#include "tests/compat/piece_handler.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ using cefcompat::MediaChannelAnswer;
 using cefcompat::MediaChannelRequest;
 using Result = MediaChannel::Result;
 
-constexpr int64_t kSize = 4 << 20;  // byte i of a resource is i % 253
+using piece_handler::ByteAt;
+using piece_handler::kSize;
+using piece_handler::PieceFactory;
 
 // Compares without printing megabytes: sizes and the first difference.
 testing::AssertionResult SameBytes(const std::string& want,
@@ -51,7 +54,7 @@ testing::AssertionResult SameBytes(const std::string& want,
 std::string Bytes(int64_t first, int64_t count) {
   std::string bytes;
   for (int64_t i = first; i < first + count; ++i) {
-    bytes += static_cast<char>(i % 253);
+    bytes += ByteAt(i);
   }
   return bytes;
 }
@@ -60,97 +63,19 @@ std::string Bytes(int64_t first, int64_t count) {
 // waiting client gives up before the answer comes.
 GCancellable* g_cancel_on_request = nullptr;
 
-// "channel-test://host/ok" (and ".../cancel"): kSize bytes, ranges
-// honoured; "missing": 404.
-class RangeHandler : public CefResourceHandler {
- public:
-  bool Open(CefRefPtr<CefRequest> request,
-            bool& handle_request,
-            CefRefPtr<CefCallback> callback) override {
-    std::string url = request->GetURL();
-    missing_ = url.find("missing") != std::string::npos;
-    if (url.find("cancel") != std::string::npos && g_cancel_on_request) {
-      g_cancellable_cancel(g_cancel_on_request);
-    }
-    std::string range = request->GetHeaderByName("Range");
-    first_ = std::strtoll(range.c_str() + 6, nullptr, 10);
-    end_ = std::min<int64_t>(
-        std::strtoll(range.c_str() + range.find('-') + 1, nullptr, 10) + 1,
-        kSize);
-    handle_request = true;
-    return true;
+void CancelOnRequest(const std::string& url) {
+  if (url.find("cancel") != std::string::npos && g_cancel_on_request) {
+    g_cancellable_cancel(g_cancel_on_request);
   }
-
-  void GetResponseHeaders(CefRefPtr<CefResponse> response,
-                          int64_t& response_length,
-                          CefString& redirectUrl) override {
-    if (missing_) {
-      response->SetStatus(404);
-      response_length = 0;
-      end_ = first_;
-      return;
-    }
-    response->SetStatus(206);
-    response->SetHeaderByName("Content-Range",
-                              "bytes " + std::to_string(first_) + "-" +
-                                  std::to_string(end_ - 1) + "/" +
-                                  std::to_string(kSize),
-                              true);
-    response_length = end_ - first_;
-  }
-
-  // Skipped to the range's first byte, as CEF's resource handlers are.
-  bool Skip(int64_t bytes_to_skip,
-            int64_t& bytes_skipped,
-            CefRefPtr<CefResourceSkipCallback> callback) override {
-    position_ += bytes_to_skip;
-    bytes_skipped = bytes_to_skip;
-    return true;
-  }
-
-  bool Read(void* data_out,
-            int bytes_to_read,
-            int& bytes_read,
-            CefRefPtr<CefResourceReadCallback> callback) override {
-    int64_t n = std::min<int64_t>(end_ - position_, bytes_to_read);
-    bytes_read = 0;
-    if (n <= 0) {
-      return false;
-    }
-    std::string bytes = Bytes(position_, n);
-    memcpy(data_out, bytes.data(), bytes.size());
-    position_ += n;
-    bytes_read = static_cast<int>(n);
-    return true;
-  }
-
-  void Cancel() override {}
-
- private:
-  bool missing_ = false;
-  int64_t first_ = 0;
-  int64_t end_ = 0;
-  int64_t position_ = 0;
-  IMPLEMENT_REFCOUNTING(RangeHandler);
-};
-
-class RangeFactory : public CefSchemeHandlerFactory {
- public:
-  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser,
-                                       CefRefPtr<CefFrame> frame,
-                                       const CefString& scheme_name,
-                                       CefRefPtr<CefRequest> request) override {
-    return new RangeHandler();
-  }
-  IMPLEMENT_REFCOUNTING(RangeFactory);
-};
+}
 
 class MediaChannelTest : public testing::Test {
  protected:
   void SetUp() override {
     cefcompat::SetTaskPostingEnabled(true);
-    ASSERT_TRUE(CefRegisterSchemeHandlerFactory("channel-test", "host",
-                                                new RangeFactory()));
+    ASSERT_TRUE(CefRegisterSchemeHandlerFactory(
+        "channel-test", "host",
+        new PieceFactory(true, 65536, CancelOnRequest)));
   }
   void TearDown() override {
     CefClearSchemeHandlerFactories();
@@ -187,8 +112,8 @@ TEST_F(MediaChannelTest, AnswersComeFromTheSchemesHandlers) {
       {"channel-test://host/ok", 0, 1, 206, kSize, Bytes(0, 1)},
       {"channel-test://host/ok", 1000, 300000, 206, kSize, Bytes(1000, 300000)},
       // More than the socket holds at once, and past the end.
-      {"channel-test://host/ok", kSize - (3 << 20), 4 << 20, 206, kSize,
-       Bytes(kSize - (3 << 20), 3 << 20)},
+      {"channel-test://host/ok", kSize - (2 << 20), 3 << 20, 206, kSize,
+       Bytes(kSize - (2 << 20), 2 << 20)},
       {"channel-test://host/missing", 0, 100, 404, 0, ""},
       {"other://host/ok", 0, 100, -1, -1, ""},
       {"channel-test://host/ok", -5, 100, -1, -1, ""},

@@ -248,6 +248,9 @@ TEST_F(MediaChannelPeerTest, CancelInTheMiddleOfAnAnswerSkipsItsRest) {
   MediaChannelRequest next = ReadRequest(&url);
   EXPECT_NE(request.id, next.id);
   WriteAnswer(next.id, Bytes(5000, 3));
+  // Nothing more comes: a client that lost its place in the stream reads on
+  // to the end and fails, rather than waiting for ever.
+  shutdown(fds_[1], SHUT_WR);
   client.join();
   g_object_unref(cancellable);
   EXPECT_EQ(Result::kOk, second);

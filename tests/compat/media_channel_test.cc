@@ -29,6 +29,7 @@ namespace {
 using cefcompat::MediaChannel;
 using cefcompat::MediaChannelAnswer;
 using cefcompat::MediaChannelRequest;
+using cefcompat::MediaRange;
 using Result = MediaChannel::Result;
 
 using piece_handler::ByteAt;
@@ -118,7 +119,7 @@ TEST_F(MediaChannelTest, AnswersComeFromTheSchemesHandlers) {
       {"other://host/ok", 0, 100, -1, -1, ""},
       {"channel-test://host/ok", -5, 100, -1, -1, ""},
   };
-  std::vector<MediaChannel::Range> got(std::size(cases));
+  std::vector<MediaRange> got(std::size(cases));
   std::vector<Result> results(std::size(cases));
   RunClient([&] {
     MediaChannel channel(fd);
@@ -144,8 +145,8 @@ TEST_F(MediaChannelTest, FetchAfterACancelGetsItsOwnAnswer) {
   g_cancel_on_request = cancellable;
   Result first = Result::kOk;
   Result second = Result::kBroken;
-  MediaChannel::Range unused;
-  MediaChannel::Range range;
+  MediaRange unused;
+  MediaRange range;
   RunClient([&] {
     MediaChannel channel(fd);
     // The browser still answers this one, 2 MiB, after the client gave up.
@@ -215,7 +216,7 @@ TEST_F(MediaChannelPeerTest, CancelInTheMiddleOfAnAnswerSkipsItsRest) {
   MediaChannel channel(fds_[0]);
   GCancellable* cancellable = g_cancellable_new();
   Result first = Result::kOk;
-  MediaChannel::Range unused;
+  MediaRange unused;
   std::thread client([&] {
     first = channel.Fetch("app://x/v.ogg", 10, 1000, cancellable, &unused);
   });
@@ -241,7 +242,7 @@ TEST_F(MediaChannelPeerTest, CancelInTheMiddleOfAnAnswerSkipsItsRest) {
 
   g_cancellable_reset(cancellable);
   Result second = Result::kBroken;
-  MediaChannel::Range range;
+  MediaRange range;
   client = std::thread([&] {
     second = channel.Fetch("app://x/v.ogg", 5000, 3, cancellable, &range);
   });
@@ -259,7 +260,7 @@ TEST_F(MediaChannelPeerTest, CancelInTheMiddleOfAnAnswerSkipsItsRest) {
 
 TEST_F(MediaChannelPeerTest, PeerThatGoesOrOverAnswersBreaksTheChannel) {
   MediaChannel channel(fds_[0]);
-  MediaChannel::Range range;
+  MediaRange range;
   Result result = Result::kOk;
   std::thread client(
       [&] { result = channel.Fetch("app://x/a", 0, 4, nullptr, &range); });

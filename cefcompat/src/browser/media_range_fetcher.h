@@ -8,16 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
+
+#include "src/common/media_channel_wire.h"
 
 namespace cefcompat {
-
-// What one range fetch found.
-struct MediaRange {
-  int status = -1;         // the handler's HTTP status; -1: no handler, failed
-  int64_t total = -1;      // the resource's size, -1 if unknown
-  std::vector<char> data;  // from the range's first byte, at most its length
-};
 
 // Fetches |length| bytes of |url| from |offset| through the handler of the
 // factory registered for it. |done| runs once, on the UI thread, possibly

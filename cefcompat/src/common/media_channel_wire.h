@@ -6,8 +6,17 @@
 #define CEFCOMPAT_SRC_COMMON_MEDIA_CHANNEL_WIRE_H_
 
 #include <cstdint>
+#include <vector>
 
 namespace cefcompat {
+
+// What one range fetch found: what the browser end fetches and what the
+// web end reads back from an answer.
+struct MediaRange {
+  int status = -1;         // the handler's HTTP status; -1: no handler, failed
+  int64_t total = -1;      // the resource's size, -1 if unknown
+  std::vector<char> data;  // from the range's first byte, at most its length
+};
 
 // A request: this header, then |url_length| bytes of URL.
 struct MediaChannelRequest {

@@ -72,7 +72,7 @@ MediaChannel::Result MediaChannel::Fetch(const std::string& url,
                                          int64_t offset,
                                          int64_t length,
                                          GCancellable* cancellable,
-                                         Range* out) {
+                                         MediaRange* out) {
   if (broken_) {
     return Result::kBroken;
   }

@@ -23,12 +23,6 @@ class MediaChannel {
     kBroken,     // the browser end is gone or spoke out of turn
   };
 
-  struct Range {
-    int status = -1;
-    int64_t total = -1;
-    std::vector<char> data;
-  };
-
   // Takes |fd|, a connected stream socket.
   explicit MediaChannel(int fd);
   ~MediaChannel();
@@ -42,7 +36,7 @@ class MediaChannel {
                int64_t offset,
                int64_t length,
                GCancellable* cancellable,
-               Range* out);
+               MediaRange* out);
 
  private:
   Result Send(const std::vector<char>& bytes, GCancellable* cancellable);

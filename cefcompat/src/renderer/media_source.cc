@@ -93,10 +93,11 @@ struct CefCompatSrc {
   // The element's channel, from start() to stop(); used by one thread at a
   // time (GStreamer's state changes, then the streaming thread).
   cefcompat::MediaChannel* channel;
-  GCancellable* cancellable;  // cancelled by unlock(), reset by unlock_stop()
-  std::mutex* mutex;          // guards |opening| and |flushing|
+  // Cancelled by unlock(), reset by unlock_stop(): cancelled while flushing.
+  // Both under |mutex|, so that an open sees it or is seen by unlock().
+  GCancellable* cancellable;
+  std::mutex* mutex;                                 // guards |opening|
   std::shared_ptr<cefcompat::ChannelOpen>* opening;  // channel being opened
-  bool flushing;
 };
 
 struct CefCompatSrcClass {
@@ -128,7 +129,7 @@ MediaChannel* OpenChannel(CefCompatSrc* src) {
   auto open = std::make_shared<ChannelOpen>();
   {
     std::lock_guard<std::mutex> lock(*src->mutex);
-    if (src->flushing) {
+    if (g_cancellable_is_cancelled(src->cancellable)) {
       return nullptr;
     }
     *src->opening = open;
@@ -163,7 +164,7 @@ MediaChannel* OpenChannel(CefCompatSrc* src) {
   {
     std::lock_guard<std::mutex> lock(*src->mutex);
     src->opening->reset();
-    flushing = src->flushing;
+    flushing = g_cancellable_is_cancelled(src->cancellable);
   }
   if (fd < 0 || flushing) {
     if (fd >= 0) {
@@ -218,7 +219,7 @@ static cefcompat::MediaChannel::Result cef_compat_src_fetch(
     CefCompatSrc* src,
     guint64 offset,
     guint64 length,
-    cefcompat::MediaChannel::Range* range) {
+    cefcompat::MediaRange* range) {
   using Result = cefcompat::MediaChannel::Result;
   Result result = src->channel->Fetch(src->uri, static_cast<int64_t>(offset),
                                       static_cast<int64_t>(length),
@@ -239,7 +240,7 @@ static gboolean cef_compat_src_start(GstBaseSrc* base) {
   src->channel = cefcompat::OpenChannel(src);
   // The first byte tells the total size (Content-Range) and that the URL
   // can be served.
-  cefcompat::MediaChannel::Range range;
+  cefcompat::MediaRange range;
   if (!src->channel ||
       cef_compat_src_fetch(src, 0, 1, &range) !=
           cefcompat::MediaChannel::Result::kOk ||
@@ -282,7 +283,7 @@ static GstFlowReturn cef_compat_src_create(GstBaseSrc* base,
   }
   guint64 want =
       std::min<guint64>(std::max<guint64>(length, 1), src->size - offset);
-  cefcompat::MediaChannel::Range range;
+  cefcompat::MediaRange range;
   switch (cef_compat_src_fetch(src, offset, want, &range)) {
     case cefcompat::MediaChannel::Result::kOk:
       break;
@@ -308,11 +309,10 @@ static gboolean cef_compat_src_unlock(GstBaseSrc* base) {
   std::shared_ptr<cefcompat::ChannelOpen> opening;
   {
     std::lock_guard<std::mutex> lock(*src->mutex);
-    src->flushing = true;
+    // Ends a wait on the channel's socket...
+    g_cancellable_cancel(src->cancellable);
     opening = *src->opening;
   }
-  // Ends a wait on the channel's socket...
-  g_cancellable_cancel(src->cancellable);
   if (opening) {
     // ...or for the channel itself; its reply still comes later.
     std::lock_guard<std::mutex> lock(opening->mutex);
@@ -325,7 +325,6 @@ static gboolean cef_compat_src_unlock(GstBaseSrc* base) {
 static gboolean cef_compat_src_unlock_stop(GstBaseSrc* base) {
   CefCompatSrc* src = reinterpret_cast<CefCompatSrc*>(base);
   std::lock_guard<std::mutex> lock(*src->mutex);
-  src->flushing = false;
   g_cancellable_reset(src->cancellable);
   return TRUE;
 }
@@ -362,7 +361,6 @@ static void cef_compat_src_init(CefCompatSrc* src) {
   src->cancellable = g_cancellable_new();
   src->mutex = new std::mutex();
   src->opening = new std::shared_ptr<cefcompat::ChannelOpen>();
-  src->flushing = false;
   gst_base_src_set_format(GST_BASE_SRC(src), GST_FORMAT_BYTES);
   gst_base_src_set_blocksize(GST_BASE_SRC(src), cefcompat::kBlockSize);
 }

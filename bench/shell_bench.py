@@ -413,13 +413,15 @@ class Bench:
                      breakdown(p.pss)))
 
     def shell_startup_no_devtools(self, r, package):
-        # Start-up only: memory does not depend on the debugging port.
         with self.start([os.path.join(package, "linux-shell")]
                         + self.shell_args, package) as p:
             load, _ = p.wait_line("bench: loaded")
+            time.sleep(max(0.0, load + 1.0 - p_elapsed(p)))
+            pss = p.pss_kib()
         self.samples.add("shell startup_load_nodev", r, load * 1000)
-        self.note("round %d shell without the debugging port: load %.0f ms"
-                  % (r, load * 1000))
+        self.samples.add("shell pss_rest_nodev", r, pss)
+        self.note("round %d shell without the debugging port: load %.0f ms,"
+                  " pss %d KiB %s" % (r, load * 1000, pss, breakdown(p.pss)))
 
     # (c) and (d): round trips and throughput.
 
@@ -631,6 +633,8 @@ def report(samples, breakdowns, sizes_list, machine_info, rounds,
         "shell startup_first", "bare startup_first", "ms", "time", "-")
     row("total PSS 1 s after load", "shell pss_rest", "bare pss_rest", "KiB",
         "time", "<= 1.05")
+    row("total PSS 1 s after load, debugging port off",
+        "shell pss_rest_nodev", "bare pss_rest", "KiB", "time", "-")
     row("total PSS after 64 MiB from app://, vs from nginx",
         "shell pss_big_app", "shell pss_big_nginx", "KiB", "time", "-")
     row("1,000 round trips page -> host -> page", "shell roundtrip1000",

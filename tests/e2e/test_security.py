@@ -566,15 +566,55 @@ def port_in_use():
         return False
 
 
+class _ProxyRecorder(http.server.BaseHTTPRequestHandler):
+    """A desktop proxy that notes each request line and refuses it."""
+
+    def refuse(self):
+        self.server.requests.append(self.requestline)
+        self.send_error(502)
+
+    do_GET = do_CONNECT = refuse
+
+    def log_message(self, *args):
+        pass
+
+
 class DebugPortTest(ShellTestCase):
 
-    def test_only_loopback_clients_of_the_port_itself_are_served(self):
+    def wait_for_free_port(self):
         # Another run on this machine may hold the port for a while.
         deadline = time.time() + 60
         while port_in_use() and time.time() < deadline:
             time.sleep(1)
         if port_in_use():
             self.skipTest("port %d is held by another program" % DEBUG_PORT)
+
+    def test_pages_still_load_through_the_desktops_proxy(self):
+        # The program's own loopback connections to the inspector skip the
+        # desktop's proxy settings; what pages load must not.
+        self.wait_for_free_port()
+        proxy = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                                _ProxyRecorder)
+        proxy.requests = []
+        threading.Thread(target=proxy.serve_forever, daemon=True).start()
+        self.addCleanup(proxy.server_close)
+        self.addCleanup(proxy.shutdown)
+        address = "http://127.0.0.1:%d/" % proxy.server_address[1]
+        app = self.make_app(PACKAGE, www={"index.html": page(
+            "const probe = new Image();"
+            "probe.src = 'http://proxied.invalid/probe.png';"
+            "document.body.appendChild(probe);")})
+        app.start(self.x, env_update={"http_proxy": address,
+                                      "https_proxy": address},
+                  unset=("no_proxy", "NO_PROXY", "GIO_USE_PROXY_RESOLVER"))
+        app.wait_loaded()
+        if "Unable to open the debugging port" in app.stderr():
+            self.skipTest("port %d was taken meanwhile" % DEBUG_PORT)
+        wait_until(lambda: proxy.requests, 20, "a request at the proxy")
+        self.assertIn("proxied.invalid", proxy.requests[0])
+
+    def test_only_loopback_clients_of_the_port_itself_are_served(self):
+        self.wait_for_free_port()
         app = self.make_app(PACKAGE, www={"index.html": page(
             head="<title>inspect me</title>")})
         app.start(self.x)

@@ -17,6 +17,7 @@
 #include "src/browser/process_singleton.h"
 #include "src/browser/sandbox_probe.h"
 #include "src/browser/scheme_registry.h"
+#include "src/common/direct_connections.h"
 #include "src/common/logging_impl.h"
 #include "src/common/value_codec.h"
 
@@ -56,6 +57,9 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
                         g_variant_new_int32(GetVlogLevelValue()));
   g_variant_builder_add(&data, "{sv}", "schemes",
                         g_variant_builder_end(&schemes));
+  // With the inspector on, each web process connects to its server.
+  g_variant_builder_add(&data, "{sv}", "direct-connections",
+                        g_variant_new_boolean(g.developer_extras));
   webkit_web_context_set_web_extensions_initialization_user_data(
       context, g_variant_builder_end(&data));
 }
@@ -168,6 +172,8 @@ bool CefInitialize(const CefMainArgs& args,
       std::string address = "127.0.0.1:" + std::to_string(private_port);
       setenv("WEBKIT_INSPECTOR_HTTP_SERVER", address.c_str(), 1);
       g.developer_extras = true;
+      cefcompat::UseDirectConnections();
+      cefcompat::UseDirectConnections();
     }
   }
   // WebKit's media player takes only http(s) and blob URLs unless told.

@@ -5,6 +5,7 @@
 
 #include <jsc/jsc.h>
 #include "include/cef_scheme.h"
+#include "src/common/direct_connections.h"
 #include "src/common/logging_impl.h"
 #include "src/common/value_codec.h"
 #include "src/renderer/media_source.h"
@@ -123,6 +124,11 @@ void RenderProcess::Start(WebKitWebExtension* extension,
     if (g_variant_lookup(data, "log-level", "i", &level)) {
       g_variant_lookup(data, "vlog-level", "i", &vlog);
       SetLogLevels(level, vlog);
+    }
+    gboolean direct = FALSE;
+    if (g_variant_lookup(data, "direct-connections", "b", &direct) && direct) {
+      // WebKit calls this as the process starts, before any page exists.
+      UseDirectConnections();
     }
     GVariantIter* iter = nullptr;
     if (g_variant_lookup(data, "schemes", "as", &iter)) {

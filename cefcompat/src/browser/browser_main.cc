@@ -173,7 +173,6 @@ bool CefInitialize(const CefMainArgs& args,
       setenv("WEBKIT_INSPECTOR_HTTP_SERVER", address.c_str(), 1);
       g.developer_extras = true;
       cefcompat::UseDirectConnections();
-      cefcompat::UseDirectConnections();
     }
   }
   // WebKit's media player takes only http(s) and blob URLs unless told.

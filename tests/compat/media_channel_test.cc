@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,175 @@ TEST_F(MediaChannelTest, OverlongUrlEndsTheChannel) {
   close(fd);
 }
 
+// Web ends that ask for too much, too often, or never read: the browser end
+// holds a piece at a time per channel, keeps its loop turning between
+// pieces, and keeps a bounded number of channels.
+class MediaChannelHostileTest : public MediaChannelTest {
+ protected:
+  static void SendRequest(int fd, int64_t offset, int64_t length) {
+    const std::string url = "channel-test://host/ok";
+    MediaChannelRequest request{7, static_cast<uint32_t>(url.size()), offset,
+                                length};
+    ASSERT_EQ(static_cast<ssize_t>(sizeof(request)),
+              write(fd, &request, sizeof(request)));
+    ASSERT_EQ(static_cast<ssize_t>(url.size()),
+              write(fd, url.data(), url.size()));
+  }
+
+  static bool ReadFully(int fd, void* into, size_t size) {
+    char* at = static_cast<char*>(into);
+    while (size > 0) {
+      ssize_t n = read(fd, at, size);
+      if (n <= 0) {
+        return false;
+      }
+      at += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // Runs the loop until it has had nothing to do for a while.
+  static void RunUntilIdle() {
+    for (int quiet = 0; quiet < 20;) {
+      if (g_main_context_iteration(nullptr, FALSE)) {
+        quiet = 0;
+      } else {
+        ++quiet;
+        g_usleep(2000);
+      }
+    }
+  }
+};
+
+TEST_F(MediaChannelHostileTest, HugeLengthsAreAnsweredInPiecesUpToTheBound) {
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  struct Case {
+    int64_t offset;
+    int64_t length;
+  } cases[] = {{0, int64_t{1} << 40}, {1, kMax - 1}, {12345, kMax - 12345}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.length));
+    int fd = cefcompat::OpenMediaChannel();
+    ASSERT_GE(fd, 0);
+    SendRequest(fd, c.offset, c.length);
+    // What the handler gives between two turns of the loop: one piece, not
+    // the whole range at once. The ticker has the priority of input events
+    // and of the engine's own messages.
+    struct Turns {
+      int64_t served_at_last = piece_handler::g_bytes_served;
+      int64_t most = 0;
+    } turns;
+    guint ticker = g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* turns = static_cast<Turns*>(data);
+          int64_t now = piece_handler::g_bytes_served;
+          turns->most = std::max(turns->most, now - turns->served_at_last);
+          turns->served_at_last = now;
+          return G_SOURCE_CONTINUE;
+        },
+        &turns, nullptr);
+    std::string body;
+    size_t pieces = 0;
+    size_t largest = 0;
+    bool ended = false;
+    RunClient([&] {
+      MediaChannelAnswer answer{};
+      while (ReadFully(fd, &answer, sizeof(answer))) {
+        std::string piece(answer.size, '\0');
+        if (!ReadFully(fd, piece.data(), piece.size())) {
+          break;
+        }
+        body += piece;
+        ++pieces;
+        largest = std::max<size_t>(largest, answer.size);
+        if (answer.last) {
+          ended = true;
+          break;
+        }
+      }
+    });
+    g_source_remove(ticker);
+    close(fd);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(SameBytes(Bytes(c.offset, cefcompat::kMaxMediaChannelRange),
+                          std::vector<char>(body.begin(), body.end())));
+    EXPECT_LE(largest, cefcompat::kMediaChannelPiece);
+    EXPECT_GT(pieces, 1u);
+    EXPECT_LE(turns.most, 2 * int64_t{cefcompat::kMediaChannelPiece});
+  }
+}
+
+TEST_F(MediaChannelHostileTest, PeersThatNeverReadPinOnlyWhatTheSocketHolds) {
+  // Each asks for the whole resource, several times over, and reads nothing.
+  std::vector<int> fds;
+  for (int i = 0; i < 8; ++i) {
+    int fd = cefcompat::OpenMediaChannel();
+    ASSERT_GE(fd, 0);
+    fds.push_back(fd);
+    for (int request = 0; request < 3; ++request) {
+      SendRequest(fd, 0, kSize);
+    }
+  }
+  int64_t before = piece_handler::g_bytes_served;
+  RunUntilIdle();
+  int64_t served = piece_handler::g_bytes_served - before;
+  for (int fd : fds) {
+    close(fd);
+  }
+  RunUntilIdle();
+  // A socket's buffer and one piece each, far from 8 x 3 x 6 MiB.
+  EXPECT_GT(served, 0);
+  EXPECT_LE(served, 8 * (1 << 20));
+}
+
+TEST_F(MediaChannelHostileTest, ChannelsAreCappedUntilOnesPeerGoes) {
+  std::vector<int> fds;
+  for (int i = 0; i < cefcompat::kMaxMediaChannels; ++i) {
+    int fd = cefcompat::OpenMediaChannel();
+    ASSERT_GE(fd, 0) << i;
+    fds.push_back(fd);
+  }
+  EXPECT_EQ(-1, cefcompat::OpenMediaChannel());
+  close(fds.back());
+  fds.pop_back();
+  RunUntilIdle();  // the browser end sees its peer gone
+  int fd = cefcompat::OpenMediaChannel();
+  EXPECT_GE(fd, 0);
+  fds.push_back(fd);
+  for (int each : fds) {
+    close(each);
+  }
+  RunUntilIdle();
+  fd = cefcompat::OpenMediaChannel();
+  EXPECT_GE(fd, 0);
+  close(fd);
+  RunUntilIdle();
+}
+
+TEST_F(MediaChannelTest, RangesLongerThanOneAnswerAreAskedForInParts) {
+  int fd = cefcompat::OpenMediaChannel();
+  ASSERT_GE(fd, 0);
+  MediaRange whole;
+  MediaRange tail;
+  Result first = Result::kBroken;
+  Result second = Result::kBroken;
+  RunClient([&] {
+    MediaChannel channel(fd);
+    first = channel.Fetch("channel-test://host/ok", 100, kSize - 200, nullptr,
+                          &whole);
+    // Past the end: the parts stop where the body does.
+    second = channel.Fetch("channel-test://host/ok", kSize - (5 << 20), 6 << 20,
+                           nullptr, &tail);
+  });
+  EXPECT_EQ(Result::kOk, first);
+  EXPECT_EQ(206, whole.status);
+  EXPECT_TRUE(SameBytes(Bytes(100, kSize - 200), whole.data));
+  EXPECT_EQ(Result::kOk, second);
+  EXPECT_TRUE(SameBytes(Bytes(kSize - (5 << 20), 5 << 20), tail.data));
+}
+
 // A peer written by hand: what the browser end would send, piece by piece.
 class MediaChannelPeerTest : public testing::Test {
  protected:
@@ -204,7 +374,8 @@ class MediaChannelPeerTest : public testing::Test {
   }
 
   void WriteAnswer(uint32_t id, const std::string& body) {
-    MediaChannelAnswer answer{id, 206, kSize, body.size()};
+    MediaChannelAnswer answer{id, 206, kSize,
+                              static_cast<uint32_t>(body.size()), 1};
     Write(&answer, sizeof(answer));
     Write(body.data(), body.size());
   }
@@ -228,7 +399,8 @@ TEST_F(MediaChannelPeerTest, CancelInTheMiddleOfAnAnswerSkipsItsRest) {
   // Half the header, then half the body: wherever the client is when the
   // cancel reaches it, the next fetch must find its own answer.
   std::string body = Bytes(10, 1000);
-  MediaChannelAnswer answer{request.id, 206, kSize, body.size()};
+  MediaChannelAnswer answer{request.id, 206, kSize,
+                            static_cast<uint32_t>(body.size()), 1};
   Write(&answer, sizeof(answer) / 2);
   g_usleep(20000);
   Write(reinterpret_cast<char*>(&answer) + sizeof(answer) / 2,

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "include/cef_scheme.h"
 #include "src/browser/media_range_fetcher.h"
 #include "src/common/logging_impl.h"
+#include "src/common/media_channel_wire.h"
 #include "tests/compat/piece_handler.h"
 
 namespace {
@@ -36,17 +38,37 @@ class MediaRangeFetcherTest : public testing::Test {
         "media-test", "host", new PieceFactory(honour_range, piece)));
   }
 
+  // Collects the pieces, asking for each next one from the loop as a
+  // channel does once a piece is written. |max_piece| gets the largest.
   static MediaRange Fetch(const std::string& url,
                           int64_t offset,
-                          int64_t length) {
+                          int64_t length,
+                          size_t* max_piece = nullptr) {
     bool done = false;
     MediaRange result;
-    cefcompat::FetchMediaRange(url, offset, length, [&](MediaRange range) {
-      result = std::move(range);
-      done = true;
-    });
+    std::function<void()> more;
+    cefcompat::FetchMediaRange(
+        url, offset, length,
+        [&](const cefcompat::MediaPiece& piece, std::function<void()> next) {
+          EXPECT_FALSE(done) << "a piece after the last";
+          result.status = piece.status;
+          result.total = piece.total;
+          result.data.insert(result.data.end(), piece.data,
+                             piece.data + piece.size);
+          if (max_piece) {
+            *max_piece = std::max(*max_piece, piece.size);
+          }
+          done = piece.last;
+          more = std::move(next);
+        });
     while (!done) {
-      g_main_context_iteration(nullptr, TRUE);
+      if (more) {
+        std::function<void()> next = std::move(more);
+        more = nullptr;
+        next();
+      } else {
+        g_main_context_iteration(nullptr, TRUE);
+      }
     }
     return result;
   }
@@ -61,13 +83,24 @@ class MediaRangeFetcherTest : public testing::Test {
 };
 
 TEST_F(MediaRangeFetcherTest, LongRangeReadInTinyPiecesArrivesWhole) {
-  // Two million reads that each complete at once.
+  // Reads that each complete at once, a byte at a time.
   Serve(true, 1);
-  MediaRange range = Fetch("media-test://host/ok", 5, 2 << 20);
+  MediaRange range = Fetch("media-test://host/ok", 5, 1 << 18);
   EXPECT_EQ(206, range.status);
   EXPECT_EQ(kSize, range.total);
-  EXPECT_EQ(Bytes(5, 2 << 20),
+  EXPECT_EQ(Bytes(5, 1 << 18),
             std::string(range.data.begin(), range.data.end()));
+}
+
+TEST_F(MediaRangeFetcherTest, LongRangeComesInBoundedPieces) {
+  // The handler gives all it is asked for at once: the fetcher still holds
+  // no more than a piece at a time.
+  Serve(true, 1 << 30);
+  size_t max_piece = 0;
+  MediaRange range = Fetch("media-test://host/ok", 3, 2 << 20, &max_piece);
+  EXPECT_EQ(Bytes(3, 2 << 20),
+            std::string(range.data.begin(), range.data.end()));
+  EXPECT_EQ(cefcompat::kMediaChannelPiece, max_piece);
 }
 
 TEST_F(MediaRangeFetcherTest, HandlerThatIgnoresRangesAnswersFromItsStart) {

@@ -13,7 +13,10 @@
 
 namespace piece_handler {
 
-constexpr int64_t kSize = 3 << 20;  // byte i of a resource is i % 251
+constexpr int64_t kSize = 6 << 20;  // byte i of a resource is i % 251
+
+// Bytes all handlers have given so far (UI thread).
+inline int64_t g_bytes_served = 0;
 
 inline char ByteAt(int64_t i) {
   return static_cast<char>(i % 251);
@@ -92,6 +95,7 @@ class PieceHandler : public CefResourceHandler {
       out[i] = ByteAt(position_ + i);
     }
     position_ += n;
+    g_bytes_served += n;
     bytes_read = static_cast<int>(n);
     return true;
   }

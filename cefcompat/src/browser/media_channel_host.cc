@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,14 +20,17 @@ namespace cefcompat {
 
 namespace {
 
+int g_channels = 0;  // open channels; UI thread
+
 // One channel. Each pending GIO operation holds a reference, so the channel
 // lives until its socket ends and no operation is left. UI thread only.
 class ChannelHost : public std::enable_shared_from_this<ChannelHost> {
  public:
-  explicit ChannelHost(GIOStream* stream) : stream_(stream) {}
+  explicit ChannelHost(GIOStream* stream) : stream_(stream) { ++g_channels; }
   ~ChannelHost() {
     g_io_stream_close(stream_, nullptr, nullptr);
     g_object_unref(stream_);
+    --g_channels;
   }
 
   void ReadRequest() {
@@ -78,42 +83,57 @@ class ChannelHost : public std::enable_shared_from_this<ChannelHost> {
   void Fetch() {
     Holder self = shared_from_this();
     FetchMediaRange(
-        url_, request_.offset, request_.length,
-        [self](MediaRange range) { self->Answer(std::move(range)); });
+        url_, request_.offset, std::min(request_.length, kMaxMediaChannelRange),
+        [self](const MediaPiece& piece, std::function<void()> more) {
+          self->Answer(piece, std::move(more));
+        });
   }
 
-  void Answer(MediaRange range) {
-    range_ = std::move(range);
-    answer_ = MediaChannelAnswer{request_.id, range_.status, range_.total,
-                                 range_.data.size()};
+  // Writes |piece|; the next one is read from the handler only once this
+  // write has completed.
+  void Answer(const MediaPiece& piece, std::function<void()> more) {
+    more_ = std::move(more);
+    last_ = piece.last;
+    answer_ = MediaChannelAnswer{request_.id, piece.status, piece.total,
+                                 static_cast<uint32_t>(piece.size),
+                                 piece.last ? 1u : 0u};
     out_[0] = {&answer_, sizeof(answer_)};
-    out_[1] = {range_.data.data(), range_.data.size()};
-    g_output_stream_writev_all_async(g_io_stream_get_output_stream(stream_),
-                                     out_, range_.data.empty() ? 1 : 2,
-                                     G_PRIORITY_DEFAULT, nullptr, OnWritten,
-                                     Hold());
+    out_[1] = {piece.data, piece.size};
+    g_output_stream_writev_all_async(
+        g_io_stream_get_output_stream(stream_), out_, piece.size == 0 ? 1 : 2,
+        G_PRIORITY_DEFAULT, nullptr, OnWritten, Hold());
   }
 
   static void OnWritten(GObject* source, GAsyncResult* result, gpointer data) {
     Holder self = Release(data);
-    if (g_output_stream_writev_all_finish(G_OUTPUT_STREAM(source), result,
-                                          nullptr, nullptr)) {
-      self->range_ = MediaRange();
+    std::function<void()> more = std::move(self->more_);
+    self->more_ = nullptr;
+    if (!g_output_stream_writev_all_finish(G_OUTPUT_STREAM(source), result,
+                                           nullptr, nullptr)) {
+      return;  // the web end has gone; dropping |more| ends the fetch
+    }
+    if (self->last_) {
       self->ReadRequest();
+    } else if (more) {
+      more();
     }
   }
 
   GIOStream* stream_;  // owned
   MediaChannelRequest request_{};
   std::string url_;
-  MediaRange range_;  // the answer being written
-  MediaChannelAnswer answer_{};
+  MediaChannelAnswer answer_{};  // the piece being written, and its bytes
   GOutputVector out_[2];
+  bool last_ = false;
+  std::function<void()> more_;  // reads the next piece once this is written
 };
 
 }  // namespace
 
 int OpenMediaChannel() {
+  if (g_channels >= kMaxMediaChannels) {
+    return -1;  // the media element fails to open, as for a missing file
+  }
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
     return -1;

@@ -10,8 +10,7 @@
 
 namespace cefcompat {
 
-// What one range fetch found: what the browser end fetches and what the
-// web end reads back from an answer.
+// What one range fetch found, as the web end reads it back.
 struct MediaRange {
   int status = -1;         // the handler's HTTP status; -1: no handler, failed
   int64_t total = -1;      // the resource's size, -1 if unknown
@@ -23,17 +22,32 @@ struct MediaChannelRequest {
   uint32_t id;  // echoed in the answer
   uint32_t url_length;
   int64_t offset;
-  int64_t length;
+  int64_t length;  // the browser end answers kMaxMediaChannelRange at most
 };
 
-// The answer to request |id|: this header, then |size| bytes from the
-// range's first byte. Requests are answered in order.
+// One piece of the answer to request |id|: this header, then |size| bytes.
+// An answer is one or more pieces, the last one marked; requests are
+// answered in order. The browser end reads the next piece from the handler
+// only once the previous one has been written, so a channel holds one piece
+// however long the range or however slowly the web end reads.
 struct MediaChannelAnswer {
   uint32_t id;
   int32_t status;  // the handler's HTTP status; -1: no handler, failed
   int64_t total;   // the resource's size, -1 if unknown
-  uint64_t size;
+  uint32_t size;   // at most kMediaChannelPiece
+  uint32_t last;   // 1 on the answer's last piece
 };
+
+constexpr uint32_t kMediaChannelPiece = 64 * 1024;
+
+// Longer requests get this many bytes; the web end asks for the rest in
+// further requests. The media source asks for 256 KiB at a time, demuxers
+// for a few MiB at most (a file's index).
+constexpr int64_t kMaxMediaChannelRange = 4 << 20;
+
+// Open channels at once, over all web processes (the request for a channel
+// does not say which process sent it). One per playing media element.
+constexpr int kMaxMediaChannels = 128;
 
 // Longer URLs end the channel; nothing a page can load comes near this.
 constexpr uint32_t kMaxMediaChannelUrl = 1 << 20;

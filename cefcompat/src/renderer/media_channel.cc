@@ -79,6 +79,32 @@ MediaChannel::Result MediaChannel::Fetch(const std::string& url,
   if (url.size() > kMaxMediaChannelUrl || length < 0) {
     return Result::kBroken;
   }
+  out->data.clear();
+  // The browser end answers kMaxMediaChannelRange at most: longer ranges
+  // are asked for in parts, until one comes back short (the body ended).
+  int64_t part = std::min(length, kMaxMediaChannelRange);
+  for (;;) {
+    size_t before = out->data.size();
+    Result r = FetchPart(url, offset + static_cast<int64_t>(before), part,
+                         cancellable, out);
+    if (r != Result::kOk) {
+      return r;
+    }
+    int64_t done = static_cast<int64_t>(out->data.size());
+    if (done >= length ||
+        static_cast<int64_t>(out->data.size() - before) < part ||
+        (out->status != 200 && out->status != 206)) {
+      return Result::kOk;
+    }
+    part = std::min(length - done, kMaxMediaChannelRange);
+  }
+}
+
+MediaChannel::Result MediaChannel::FetchPart(const std::string& url,
+                                             int64_t offset,
+                                             int64_t length,
+                                             GCancellable* cancellable,
+                                             MediaRange* out) {
   MediaChannelRequest request{++last_id_, static_cast<uint32_t>(url.size()),
                               offset, length};
   std::vector<char> bytes(sizeof(request) + url.size());
@@ -88,7 +114,8 @@ MediaChannel::Result MediaChannel::Fetch(const std::string& url,
   if (sent != Result::kOk) {
     return sent;
   }
-  // Answers to earlier, cancelled requests come first: skip them.
+  const size_t start = out->data.size();
+  // Pieces of answers to earlier, cancelled requests come first: skip them.
   char skip[16384];
   for (;;) {
     if (answer_got_ < sizeof(answer_)) {
@@ -103,14 +130,19 @@ MediaChannel::Result MediaChannel::Fetch(const std::string& url,
         continue;
       }
       body_left_ = answer_.size;
+      if (answer_.size > kMediaChannelPiece) {
+        broken_ = true;
+        return Result::kBroken;
+      }
       if (answer_.id == request.id) {
-        if (answer_.size > static_cast<uint64_t>(length)) {
-          broken_ = true;
+        size_t have = out->data.size() - start;
+        if (answer_.size > static_cast<uint64_t>(length) - have) {
+          broken_ = true;  // more than was asked for
           return Result::kBroken;
         }
         out->status = answer_.status;
         out->total = answer_.total;
-        out->data.resize(answer_.size);
+        out->data.resize(out->data.size() + answer_.size);
       }
     }
     if (answer_.id != request.id) {
@@ -139,7 +171,9 @@ MediaChannel::Result MediaChannel::Fetch(const std::string& url,
       body_left_ -= got;
     }
     answer_got_ = 0;
-    return Result::kOk;
+    if (answer_.last) {
+      return Result::kOk;
+    }
   }
 }
 

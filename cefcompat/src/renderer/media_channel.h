@@ -32,6 +32,7 @@ class MediaChannel {
   // Asks for |length| bytes of |url| from |offset| and waits for them. One
   // call at a time, from any thread. A call cut short by |cancellable|
   // leaves the rest of its answer on the socket for the next call to skip.
+  // |out| gets fewer bytes only where the body ends.
   Result Fetch(const std::string& url,
                int64_t offset,
                int64_t length,
@@ -39,6 +40,12 @@ class MediaChannel {
                MediaRange* out);
 
  private:
+  // One request of kMaxMediaChannelRange at most; appends to |out->data|.
+  Result FetchPart(const std::string& url,
+                   int64_t offset,
+                   int64_t length,
+                   GCancellable* cancellable,
+                   MediaRange* out);
   Result Send(const std::vector<char>& bytes, GCancellable* cancellable);
   // Reads up to |size| bytes; kOk with |*got| > 0, or why not.
   Result ReadSome(char* into,
@@ -51,7 +58,7 @@ class MediaChannel {
   // Where the socket's incoming stream stands between calls.
   MediaChannelAnswer answer_{};
   size_t answer_got_ = 0;   // bytes of |answer_| read so far
-  uint64_t body_left_ = 0;  // bytes of the current answer's body unread
+  uint64_t body_left_ = 0;  // bytes of the current piece unread
   bool broken_ = false;
 };
 

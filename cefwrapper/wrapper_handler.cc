@@ -9,8 +9,10 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_parser.h"
+#include "include/cef_task.h"
 #include "include/views/cef_browser_view.h"
 #include "include/views/cef_window.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_helpers.h"
 
 namespace {
@@ -22,6 +24,10 @@ WrapperHandler* g_wrapper_handler = nullptr;
 // loaded again.
 constexpr size_t kMaxRestarts = 3;
 constexpr std::chrono::seconds kRestartPeriod(60);
+// Past that, what is loaded next waits 5 s, then twice as long after each
+// death, up to 10 minutes: a few starts an hour where a process can't live.
+constexpr std::chrono::seconds kFirstRestartDelay(5);
+constexpr std::chrono::minutes kMaxRestartDelay(10);
 
 std::string DataUrlOf(const std::string& page) {
   return "data:text/html;base64," +
@@ -53,7 +59,10 @@ WrapperHandler::WrapperHandler(bool is_alloy_style, WrapperApp* app)
     : is_alloy_style_(is_alloy_style),
       app_(app),
       permission_handler_(new WrapperPermissionHandler()),
-      restart_limiter_(kMaxRestarts, kRestartPeriod) {
+      restart_limiter_(kMaxRestarts,
+                       kRestartPeriod,
+                       kFirstRestartDelay,
+                       kMaxRestartDelay) {
   g_wrapper_handler = this;
 }
 
@@ -201,23 +210,56 @@ void WrapperHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
   // Nobody may be watching the board: load the page again, keeping the
   // window and everything else of the browser process, unless it keeps
   // dying, which would only loop.
-  const bool restart =
+  const RestartLimiter::Decision decision =
       restart_limiter_.OnProcessDied(std::chrono::steady_clock::now());
   const std::string reason = error_string.ToString();
+  const long long delay_s =
+      std::chrono::duration_cast<std::chrono::seconds>(decision.delay).count();
+  std::string next =
+      decision.restart ? "loading it again" : "showing an error page instead";
+  if (delay_s > 0) {
+    next = (decision.restart ? "loading it again in "
+                             : "showing an error page in ") +
+           std::to_string(delay_s) + " s, as it keeps ending";
+  }
   fprintf(stderr,
           "Error: the page's process ended (status %d, code %d%s%s); %s\n",
           static_cast<int>(status), error_code, reason.empty() ? "" : ", ",
-          reason.c_str(),
-          restart ? "loading it again" : "showing an error page instead");
+          reason.c_str(), next.c_str());
   fflush(stderr);
 
-  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+  if (decision.delay > RestartLimiter::Clock::duration::zero()) {
+    // Another process now would most likely die the same way: nothing runs
+    // in the window until the delay has passed.
+    CefPostDelayedTask(
+        TID_UI,
+        base::BindOnce(&WrapperHandler::LoadAfterDeath,
+                       CefRefPtr<WrapperHandler>(this),
+                       browser->GetIdentifier(), decision.restart),
+        std::chrono::duration_cast<std::chrono::milliseconds>(decision.delay)
+            .count());
+    return;
+  }
+  LoadAfterDeath(browser->GetIdentifier(), decision.restart);
+}
+
+void WrapperHandler::LoadAfterDeath(int browser_id, bool restart) {
+  CEF_REQUIRE_UI_THREAD();
+  // The browser may have closed while a delay ran.
+  CefRefPtr<CefBrowser> browser;
+  for (const CefRefPtr<CefBrowser>& each : browsers_) {
+    if (each->GetIdentifier() == browser_id) {
+      browser = each;
+      break;
+    }
+  }
+  CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
   if (!frame) {
     return;
   }
   if (!restart) {
     LoadOwnPage(frame, GetStoppedPageUrl());
-  } else if (!browsers_.empty() && browsers_.front()->IsSame(browser)) {
+  } else if (browsers_.front()->IsSame(browser)) {
     // The main browser starts over at the app's start page.
     frame->LoadURL(app_->start_url());
   } else {

@@ -96,6 +96,10 @@ class WrapperHandler : public CefClient,
   // Loads a page of the handler's own (a data URL) into |frame|; the
   // main-frame navigation rule lets exactly that URL through.
   void LoadOwnPage(CefRefPtr<CefFrame> frame, const std::string& url);
+  // After the page's process died: the start page (or, in a popup, its page)
+  // again if |restart|, else the notice that the app stopped. Nothing if
+  // the browser has closed since.
+  void LoadAfterDeath(int browser_id, bool restart);
 
   const bool is_alloy_style_;
   WrapperApp* const app_;  // borrowed

@@ -6,6 +6,7 @@ fullscreen, and keyboard focus without a window manager."""
 import json
 import os
 import resource
+import shutil
 import signal
 import time
 
@@ -291,6 +292,30 @@ class WebProcessCrashTest(ShellTestCase):
              if r["call"] == "message" and r["id"] == "loaded"], [])
         self.assertEqual(app.windows(self.x), [window])
         self.assertIsNone(app.proc.poll())
+
+    def test_a_process_that_dies_whatever_it_shows_is_started_rarely(self):
+        # Every web process ends as it loads its modules: without a pause
+        # between starts the program would start several a second for ever.
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        shutil.copy2(os.environ["E2E_CRASH_MODULE"],
+                     os.path.join(app.dir, "webext", "zz-crash.so"))
+        app.start(self.x)
+        started = time.monotonic()
+        # The limit, the error page's process, and the first pause.
+        wait_until(lambda: len(self.error_lines(app)) >= 6, 40,
+                   "six deaths")
+        time.sleep(max(0, started + 20 - time.monotonic()))
+        lines = self.error_lines(app)
+        self.assertLessEqual(len(lines), 8, lines[:8])
+        self.assertEqual(["loading it again" in l for l in lines[:4]],
+                         [True, True, True, False], lines)
+        self.assertIn("showing an error page instead", lines[3])
+        self.assertIn("showing an error page in 5 s, as it keeps ending",
+                      lines[4])
+        self.assertIn("in 10 s", lines[5])
+        self.assertIsNone(app.proc.poll())
+        app.close_window(self.x)
+        self.assertEqual(app.wait_exit(), 0)
 
 
 class ScreenSaverTest(ShellTestCase):

@@ -19,6 +19,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/page_messages.cc
   src/browser/permission_bridge.cc
   src/browser/popups.cc
+  src/browser/process_environment.cc
   src/browser/process_singleton.cc
   src/browser/request_impl.cc
   src/browser/resource_job.cc

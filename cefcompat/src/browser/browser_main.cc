@@ -14,6 +14,7 @@
 #include "src/browser/downloads.h"
 #include "src/browser/inspector_front.h"
 #include "src/browser/media_channel_host.h"
+#include "src/browser/process_environment.h"
 #include "src/browser/process_singleton.h"
 #include "src/browser/sandbox_probe.h"
 #include "src/browser/scheme_registry.h"
@@ -169,18 +170,22 @@ bool CefInitialize(const CefMainArgs& args,
     int private_port = cefcompat::PickPrivateInspectorPort();
     if (private_port > 0 && cefcompat::StartInspectorFront(
                                 settings.remote_debugging_port, private_port)) {
-      std::string address = "127.0.0.1:" + std::to_string(private_port);
-      setenv("WEBKIT_INSPECTOR_HTTP_SERVER", address.c_str(), 1);
+      cefcompat::SetEnvironmentValue(
+          cefcompat::kInspectorServerVariable,
+          "127.0.0.1:" + std::to_string(private_port));
       g.developer_extras = true;
       cefcompat::UseDirectConnections();
     }
+  }
+  if (!g.developer_extras) {
+    cefcompat::DropInspectorPlaceholder();
   }
   // WebKit's media player takes only http(s) and blob URLs unless told.
   std::string protocols = "http,https,blob";
   for (const cefcompat::SchemeInfo& s : g.schemes) {
     protocols += "," + s.name;
   }
-  setenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS", protocols.c_str(), 1);
+  cefcompat::SetEnvironmentValue(cefcompat::kMediaProtocolsVariable, protocols);
   g.autoplay_allowed = global->GetSwitchValue("autoplay-policy").ToString() ==
                        "no-user-gesture-required";
 
@@ -240,7 +245,7 @@ bool CefInitialize(const CefMainArgs& args,
   WebKitWebContext* context = cefcompat::GetWebContext();
   // WebKit has read it: no program started from here on (the desktop's URL
   // handler, and whatever that starts) learns where the inspector is.
-  unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  unsetenv(cefcompat::kInspectorServerVariable);
   webkit_web_context_set_sandbox_enabled(
       context, sandbox_probe.valid() && sandbox_probe.get());
   if (!root_cache.empty()) {

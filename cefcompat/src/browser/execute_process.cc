@@ -3,6 +3,7 @@
 // switch anyway, it ends at once with 0.
 
 #include "include/cef_app.h"
+#include "src/browser/process_environment.h"
 
 int CefExecuteProcess(const CefMainArgs& args,
                       CefRefPtr<CefApp> application,
@@ -12,5 +13,7 @@ int CefExecuteProcess(const CefMainArgs& args,
   if (command_line->HasSwitch("type")) {
     return 0;
   }
+  // The browser process, before the program starts any thread.
+  cefcompat::ReserveEnvironment();
   return -1;
 }

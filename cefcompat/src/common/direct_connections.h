@@ -10,8 +10,9 @@ namespace cefcompat {
 // Makes GIO connect this process's sockets directly, never through a proxy.
 // Only for processes that connect nowhere but loopback: the UI process and
 // the web processes (pages load through WebKit's network process, which
-// keeps the desktop's proxies). Call while no other thread reads the
-// environment. A GIO_USE_PROXY_RESOLVER set by the user wins.
+// keeps the desktop's proxies). Touches neither the environment nor the
+// processes started later. A GIO_USE_PROXY_RESOLVER set by the user wins.
+// Main thread, before anything asked GIO for its default resolver.
 void UseDirectConnections();
 
 }  // namespace cefcompat

@@ -1,0 +1,88 @@
+// The browser process's variables: added at the top of start-up, and after
+// that only given values or removed, so that the environment's array never
+// moves under another thread's getenv. Each case runs in a forked child,
+// which may change its environment freely.
+
+#include "src/browser/process_environment.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using cefcompat::kInspectorServerVariable;
+using cefcompat::kMediaProtocolsVariable;
+
+std::string Value(const char* name) {
+  const char* value = getenv(name);
+  return value ? "'" + std::string(value) + "'" : "unset";
+}
+
+// Start-up as CefExecuteProcess and CefInitialize go through it, with the
+// inspector on or off, while another thread reads the environment. Prints
+// what WebKit would see when it makes its context, what is left after, and
+// whether the array moved.
+void StartUpAndReport(bool inspector) {
+  cefcompat::ReserveEnvironment();
+  char** array = environ;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      getenv("PATH");
+    }
+  });
+  if (inspector) {
+    cefcompat::SetEnvironmentValue(kInspectorServerVariable, "127.0.0.1:6665");
+  } else {
+    cefcompat::DropInspectorPlaceholder();
+  }
+  cefcompat::SetEnvironmentValue(kMediaProtocolsVariable,
+                                 "http,https,blob,app");
+  std::string seen =
+      Value(kInspectorServerVariable) + " " + Value(kMediaProtocolsVariable);
+  unsetenv(kInspectorServerVariable);
+  done = true;
+  reader.join();
+  std::fprintf(stderr, "<%s> <%s> <%s>\n", seen.c_str(),
+               Value(kInspectorServerVariable).c_str(),
+               environ == array ? "array kept" : "array moved");
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+TEST(ProcessEnvironmentDeathTest, VariablesAreAddedOnlyAtTheTop) {
+  const struct {
+    const char* user_inspector;  // the user's own value, or null
+    bool inspector;              // the debugging port is on
+    const char* expected;
+  } cases[] = {
+      {nullptr, true,
+       "<'127.0.0.1:6665' 'http,https,blob,app'> <unset> <array kept>"},
+      // The placeholder never reaches WebKit.
+      {nullptr, false, "<unset 'http,https,blob,app'> <unset> <array kept>"},
+      // A user's own address is the user's: kept while WebKit starts.
+      {"127.0.0.1:7000", false,
+       "<'127.0.0.1:7000' 'http,https,blob,app'> <unset> <array kept>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    unsetenv(kMediaProtocolsVariable);
+    if (c.user_inspector) {
+      setenv(kInspectorServerVariable, c.user_inspector, 1);
+    } else {
+      unsetenv(kInspectorServerVariable);
+    }
+    EXPECT_EXIT(StartUpAndReport(c.inspector), testing::ExitedWithCode(0),
+                c.expected);
+  }
+  unsetenv(kInspectorServerVariable);
+}
+
+}  // namespace

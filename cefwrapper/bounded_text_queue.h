@@ -1,7 +1,9 @@
 // A first-in first-out queue of texts with an upper bound: once full, each
 // new text pushes out the oldest. The page bridge keeps host texts in three
-// of these while nobody can take them yet, so that a page that never appears
-// or never registers its callback can't make the program grow without bound.
+// of these while nobody can take them yet (no page, no callback, or the UI
+// thread not yet free to take texts from other threads), so that neither a
+// page that never appears nor an extension that sends faster than they are
+// taken can make the program grow without bound.
 //
 // Not synchronised: the owner guards it when more than one thread uses it.
 #ifndef CEFWRAPPER_BOUNDED_TEXT_QUEUE_H_

@@ -78,7 +78,7 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
 
  private:
   friend class WrapperAppTestAccess;
-  class PageTextTask;
+  class PageTextDrainTask;
 
   void OpenAssetBundle();
   void ApplyWindowSettings(CefRefPtr<class WrapperHandler> handler);
@@ -111,11 +111,14 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   const std::thread::id ui_thread_id_;
   // Set once Shutdown() has begun; later texts are dropped.
   std::atomic<bool> shutting_down_{false};
-  // Texts that arrived before the main frame existed, in arrival order.
-  // Guarded by pending_lock_ because texts from other threads land here while
-  // CEF isn't running yet.
+  // Texts that arrived before the main frame existed, or from other threads
+  // and not yet taken over by the UI thread, in arrival order; the oldest go
+  // beyond the bound. Guarded by pending_lock_.
   std::mutex pending_lock_;
   BoundedTextQueue pending_page_texts_;
+  // A PageTextDrainTask is on its way to the UI thread. Guarded by
+  // pending_lock_.
+  bool drain_posted_ = false;
 
   IMPLEMENT_REFCOUNTING(WrapperApp);
 };

@@ -14,20 +14,25 @@
 #include "include/cef_task.h"
 #include "include/views/cef_display.h"
 
-// Carries one host text from another thread to the UI thread. Holds a
-// reference to the app so the text never reaches a freed object.
-class WrapperApp::PageTextTask : public CefTask {
+// Takes the texts that other threads left in the bounded queue over to the
+// UI thread. Holds a reference to the app so that it never reaches a freed
+// object.
+class WrapperApp::PageTextDrainTask : public CefTask {
  public:
-  PageTextTask(CefRefPtr<WrapperApp> app, std::string text)
-      : app_(app), text_(std::move(text)) {}
+  explicit PageTextDrainTask(CefRefPtr<WrapperApp> app) : app_(app) {}
 
-  void Execute() override { app_->SendMessageToPageOnUiThread(text_); }
+  void Execute() override {
+    {
+      std::lock_guard<std::mutex> lock(app_->pending_lock_);
+      app_->drain_posted_ = false;
+    }
+    app_->FlushPendingPageTexts();
+  }
 
  private:
   CefRefPtr<WrapperApp> app_;
-  const std::string text_;
 
-  IMPLEMENT_REFCOUNTING(PageTextTask);
+  IMPLEMENT_REFCOUNTING(PageTextDrainTask);
 };
 
 void WrapperApp::HandlePageMessage(const std::string& text) {
@@ -121,12 +126,22 @@ void WrapperApp::SendMessageToPage(const std::string& text) {
     SendMessageToPageOnUiThread(text);
     return;
   }
-  // Browser views may only be used on the UI thread.
-  if (CefPostTask(TID_UI, new PageTextTask(this, text))) {
-    return;
+  // Browser views may only be used on the UI thread. The texts wait for it
+  // in the bounded queue, so that an extension sending faster than the UI
+  // thread takes them (or while it is busy) drops its oldest texts instead
+  // of growing without end; one task takes them all over.
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(pending_lock_);
+    pending_page_texts_.Push(text);
+    post = !drain_posted_;
+    drain_posted_ = true;
   }
-  // CEF isn't running (yet): keep the text for the flush after start-up.
-  KeepPageText(text);
+  if (post && !CefPostTask(TID_UI, new PageTextDrainTask(this))) {
+    // CEF isn't running (yet): the flush after start-up takes them.
+    std::lock_guard<std::mutex> lock(pending_lock_);
+    drain_posted_ = false;
+  }
 }
 
 void WrapperApp::SendMessageToPageOnUiThread(const std::string& text) {

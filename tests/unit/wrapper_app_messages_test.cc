@@ -13,6 +13,7 @@
 #include "cefwrapper/extensions/wrapper_extension.h"
 #include "cefwrapper/package_config.h"
 #include "cefwrapper/wrapper_app.h"
+#include "src/common/logging_impl.h"
 #include "test_util.h"
 #include "wrapper_fakes.h"
 
@@ -284,6 +285,44 @@ TEST_F(WrapperAppMessagesTest, TextsFromAnotherThreadReachThePage) {
   EXPECT_EQ(SentTexts(), std::vector<std::string>{"{\"from\":\"thread\"}"});
   EXPECT_EQ(frame_->send_threads,
             std::vector<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST_F(WrapperAppMessagesTest,
+       TextsFromAThreadWhileTheUiThreadIsBusyAreBounded) {
+  StartApp();
+  // As between CefInitialize and CefShutdown: tasks reach the UI thread.
+  cefcompat::SetTaskPostingEnabled(true);
+  // The UI thread (this one) takes nothing while the sender runs.
+  const int kSent = 100000;
+  std::thread sender([] {
+    for (int i = 0; i < kSent; ++i) {
+      SendToPage(std::to_string(i).c_str());
+    }
+  });
+  sender.join();
+  EXPECT_TRUE(frame_->sent.empty());
+  SendToPage("ui");  // from the UI thread itself: after all of them
+
+  int iterations = 0;
+  while (g_main_context_iteration(nullptr, FALSE)) {
+    ++iterations;
+  }
+  // One task took the texts over, not one task per text.
+  EXPECT_LE(iterations, 2);
+  const std::vector<std::string> texts = SentTexts();
+  ASSERT_EQ(texts.size(), BoundedTextQueue::kMaxTexts + 1);
+  for (size_t i = 0; i < BoundedTextQueue::kMaxTexts; ++i) {
+    ASSERT_EQ(texts[i],
+              std::to_string(kSent - BoundedTextQueue::kMaxTexts + i));
+  }
+  EXPECT_EQ(texts.back(), "ui");
+
+  // Later texts from a thread reach the page again.
+  std::thread([] { SendToPage("later"); }).join();
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(SentTexts().back(), "later");
+  cefcompat::SetTaskPostingEnabled(false);
 }
 
 TEST_F(WrapperAppMessagesTest, TextsAfterShutdownBeganAreDropped) {

@@ -400,6 +400,61 @@ class SingletonTest(ShellTestCase):
                    in app.stderr(), 10, "the refusal")
         self.assertIsNone(app.proc.poll())
 
+    def test_trickling_peers_are_dropped_and_a_later_start_hands_over(self):
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        data = os.path.join(app.env["XDG_DATA_HOME"], PACKAGE["id"])
+        app.start(self.x)
+        app.wait_loaded()
+        link = os.path.join(data, "SingletonSocket")
+        target = wait_until(lambda: os.path.islink(link) and
+                            os.readlink(link), 10, "the socket link")
+
+        # As many peers as the program has threads for them, each sending a
+        # well-formed message a byte every half second: never slow enough
+        # for a limit on each read. Bounded at 40 bytes (20 s).
+        message = (64).to_bytes(4, "little") + b"x" * 64
+        sent = []
+        lock = threading.Lock()
+
+        def trickle():
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            count = 0
+            try:
+                s.connect(target)
+                for byte in message[:40]:
+                    s.send(bytes([byte]))
+                    count += 1
+                    time.sleep(0.5)
+            except OSError:
+                pass  # the program closed its end
+            finally:
+                s.close()
+                with lock:
+                    sent.append(count)
+
+        peers = [threading.Thread(target=trickle) for _ in range(4)]
+        for peer in peers:
+            peer.start()
+        try:
+            time.sleep(0.5)
+            second = subprocess.run(
+                [app.exe, "--from-second"], cwd=app.root, capture_output=True,
+                timeout=30, env=dict(self.x.env(), **app.env,
+                                     RECORDER_LOG=os.path.join(app.root,
+                                                               "log2")))
+        except subprocess.TimeoutExpired as e:
+            self.fail("the later start did not end: %r; the first: %r, %s" %
+                      (e.stderr, app.proc.poll(), app.stderr()))
+        finally:
+            for peer in peers:
+                peer.join()
+        self.assertEqual(second.returncode, NOTIFIED_EXIT_CODE,
+                         second.stderr)
+        # Dropped after about the two seconds a whole message may take.
+        self.assertEqual(len(sent), 4)
+        self.assertTrue(all(count < 12 for count in sent), sent)
+        self.assertIsNone(app.proc.poll())
+
     def test_a_later_start_never_talks_to_another_users_socket(self):
         if os.geteuid() != 0:
             self.skipTest("another user id needs root")

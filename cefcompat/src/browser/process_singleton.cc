@@ -178,6 +178,38 @@ gboolean DeliverHandOver(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Reads |size| bytes into |into| unless |deadline| (monotonic time) passes
+// first or the peer ends or fails.
+bool ReceiveAllBefore(GSocket* socket,
+                      void* into,
+                      gsize size,
+                      gint64 deadline) {
+  guint8* at = static_cast<guint8*>(into);
+  while (size > 0) {
+    gint64 left = deadline - g_get_monotonic_time();
+    if (left <= 0 || !g_socket_condition_timed_wait(socket, G_IO_IN, left,
+                                                    nullptr, nullptr)) {
+      return false;
+    }
+    GError* error = nullptr;
+    gssize n = g_socket_receive_with_blocking(
+        socket, reinterpret_cast<gchar*>(at), size, FALSE, nullptr, &error);
+    if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+      g_error_free(error);
+      continue;
+    }
+    if (error) {
+      g_error_free(error);
+    }
+    if (n <= 0) {
+      return false;  // the end of the stream, or an error
+    }
+    at += n;
+    size -= static_cast<gsize>(n);
+  }
+  return true;
+}
+
 // Runs on a GIO worker thread per connection.
 gboolean OnConnection(GThreadedSocketService* service,
                       GSocketConnection* connection,
@@ -188,13 +220,14 @@ gboolean OnConnection(GThreadedSocketService* service,
     LOG(WARNING) << "Refused a relaunch connection from another user";
     return TRUE;
   }
-  // A peer that stalls loses its connection instead of holding a thread.
+  // A peer that stalls, or trickles its message a byte at a time, loses its
+  // connection instead of holding one of the few threads: the whole message
+  // has one deadline.
   g_socket_set_timeout(socket, ProcessSingleton::kIoTimeoutSeconds);
-  GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+  const gint64 deadline = g_get_monotonic_time() +
+                          ProcessSingleton::kIoTimeoutSeconds * G_USEC_PER_SEC;
   guint8 header[4];
-  gsize got = 0;
-  if (!g_input_stream_read_all(in, header, 4, &got, nullptr, nullptr) ||
-      got != 4) {
+  if (!ReceiveAllBefore(socket, header, sizeof(header), deadline)) {
     return TRUE;
   }
   gsize size = header[0] | (header[1] << 8) | (header[2] << 16) |
@@ -203,8 +236,7 @@ gboolean OnConnection(GThreadedSocketService* service,
     return TRUE;
   }
   std::vector<guint8> body(size);
-  if (!g_input_stream_read_all(in, body.data(), size, &got, nullptr, nullptr) ||
-      got != size) {
+  if (!ReceiveAllBefore(socket, body.data(), size, deadline)) {
     return TRUE;
   }
   GBytes* bytes = g_bytes_new(body.data(), size);

@@ -26,7 +26,7 @@ class ProcessSingleton {
   static void Release();
 
   // The longest a later start waits for the running instance, and the limit
-  // of each read and write on the socket.
+  // of each write on the socket and of reading a whole message from it.
   static constexpr int kTimeoutSeconds = 5;
   static constexpr int kIoTimeoutSeconds = 2;
 };

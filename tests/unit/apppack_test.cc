@@ -120,11 +120,21 @@ TEST(ApppackNamesTest, VersionsForFileNamesAndForDebian) {
       {"1.2.3", true, "1.2.3"},
       {"1.0~beta1", true, "1.0~beta1"},
       {"2.0-1", true, "2.0-1"},
+      {"1.0-1-2", true, "1.0-1-2"},  // the revision follows the last "-"
+      {"1.0+dfsg-1.1", true, "1.0+dfsg-1.1"},
+      {"3A", true, "3A"},
+      {"1.0-~", true, "1.0-~"},
+      {"1--1", true, "1--1"},
       {"v1.0", true, ""},
       {"1.0_rc", true, ""},
+      {"1.0-a_b", true, ""},
+      {"1.0-", true, ""},
+      {"1.0-1-", true, ""},
+      {"1.0--", true, ""},
+      {"-1", true, ""},
       {"1.0/2", false, ""},
       {"1 0", false, ""},
-      {"1:2", false, ""},
+      {"1:2", false, ""},  // an epoch would end up in the file name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -240,6 +250,38 @@ TEST(ApppackDebianFilesTest, ControlFileText) {
   EXPECT_NE(std::string::npos, text.find("\nDescription: Learn the stars\n"))
       << text;
   EXPECT_EQ(std::string::npos, text.find("Depends:")) << text;
+}
+
+TEST(ApppackDebianFilesTest, BlankValuesFallBackToTheDefaults) {
+  struct Case {
+    std::string name;
+    std::string maintainer;
+    std::string description;
+    std::string maintainer_line;
+    std::string description_line;
+  };
+  const Case cases[] = {
+      {"Stars", " ", "\t\n ", "Maintainer: Stars <noreply@invalid>\n",
+       "Description: Stars\n"},
+      {"Stars", "", "", "Maintainer: Stars <noreply@invalid>\n",
+       "Description: Stars\n"},
+      {" Stars\n", " Ada ", " Catch\tstars ", "Maintainer: Ada\n",
+       "Description: Catch stars\n"},
+      {" ", "\n", " ", "Maintainer: star-field <noreply@invalid>\n",
+       "Description: star-field\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name \"" + c.name + "\", author \"" + c.maintainer +
+                 "\", description \"" + c.description + "\"");
+    AppManifest manifest = SampleManifest();
+    manifest.config.name = c.name;
+    manifest.maintainer = c.maintainer;
+    manifest.description = c.description;
+    const std::string text = ControlFileText(
+        ControlFieldsFor(manifest, "star-field", "1.4.0", "amd64"));
+    EXPECT_NE(std::string::npos, text.find("\n" + c.maintainer_line)) << text;
+    EXPECT_NE(std::string::npos, text.find("\n" + c.description_line)) << text;
+  }
 }
 
 TEST(ApppackDebianFilesTest, DesktopEntryText) {
@@ -478,6 +520,14 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
        true,
        "the \"version\" \"v2\" cannot be a Debian version: it must start with "
        "a digit and hold only letters, digits and \".+~-\""},
+      {"version with an empty Debian revision",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "version": "1.0-"})");
+       },
+       true,
+       "the \"version\" \"1.0-\" cannot be a Debian version: a \"-\" must "
+       "be followed by a Debian revision, such as \"1.0-1\""},
       {"bad categories",
        [](const Fixture& f) {
          WriteFile(f.app + "package.json",

@@ -325,6 +325,33 @@ TEST(ApppackDebianFilesTest, RuntimeDependsPerArchitecture) {
   EXPECT_TRUE(RuntimeDepends("riscv64").empty());
 }
 
+TEST(ApppackDebianFilesTest, MenuIconsGoUnderAListedSizeNotAboveThem) {
+  struct Case {
+    uint32_t width;
+    uint32_t height;
+    uint32_t size;  // 0: refused
+  };
+  const Case cases[] = {
+      {16, 16, 16},      {48, 48, 48},   {512, 512, 512}, {100, 100, 96},
+      {17, 17, 16},      {127, 127, 96}, {383, 383, 256}, {384, 384, 256},
+      {1024, 1024, 512}, {15, 15, 0},    {1, 1, 0},       {100, 60, 0},
+      {64, 65, 0},       {512, 256, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.size, HicolorIconSize(c.width, c.height))
+        << c.width << "x" << c.height;
+  }
+  // Each listed size is one the installed theme lists, when there is one.
+  const std::string theme = ReadFile("/usr/share/icons/hicolor/index.theme");
+  if (!theme.empty()) {
+    for (uint32_t size : kHicolorSizes) {
+      const std::string folder =
+          std::to_string(size) + "x" + std::to_string(size) + "/apps";
+      EXPECT_NE(std::string::npos, theme.find("[" + folder + "]")) << folder;
+    }
+  }
+}
+
 TEST(ApppackDebianFilesTest, InstalledSizeCountsFilesInWholeKiB) {
   TempDir dir;
   WriteFile(dir.path() + "a", std::string(1, 'x'));
@@ -553,6 +580,27 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
        false,
        "the icon '{app}icons/small.png' named by \"window-icon\" is not a PNG "
        "file"},
+      {"menu icon that is not square",
+       [](const Fixture& f) {
+         WriteFile(f.app + "www/icon.png", PngHead(100, 60));
+       },
+       true,
+       "the icon '{app}www/icon.png' named by \"app-icon\" is 100x60 pixels, "
+       "which no desktop menu shows: a menu icon must be square and at least "
+       "16x16 (16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256 or 512 "
+       "fit exactly; other sizes go under the next smaller one)"},
+      {"menu icon too small",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "window": {"window-icon":
+                       "icons/small.png"}})");
+         WriteFile(f.app + "icons/small.png", PngHead(8, 8));
+       },
+       true,
+       "the icon '{app}icons/small.png' named by \"window-icon\" is 8x8 "
+       "pixels, which no desktop menu shows: a menu icon must be square and "
+       "at least 16x16 (16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256 "
+       "or 512 fit exactly; other sizes go under the next smaller one)"},
       {"no program",
        [](const Fixture& f) { fs::remove(f.program + "linux-shell"); }, false,
        "'{program}' is not an installed linux-shell (what \"cmake --install\" "
@@ -726,6 +774,21 @@ TEST(ApppackRunTest, DebianPackageLayoutAndControl) {
       "Categories=Game;\n"
       "StartupWMClass=Star Field\n",
       ReadFile(root + "usr/share/applications/star-field.desktop"));
+}
+
+TEST(ApppackRunTest, MenuIconOfAnUnlistedSizeGoesUnderTheNextSmallerOne) {
+  Fixture f;
+  if (RunCommand("command -v dpkg-deb >/dev/null") != 0) {
+    GTEST_SKIP() << "dpkg-deb is not installed";
+  }
+  WriteFile(f.app + "www/icon.png", PngHead(100, 100));
+  Fixture::Result result = f.Run(false, false, true);
+  ASSERT_EQ(0, result.code) << result.err;
+  const std::string deb = f.out + "star-field_1.4.0_" + BuildArch() + ".deb";
+  const std::string icons =
+      f.Output("dpkg-deb --contents '" + deb +
+               "' | awk '{print $6}' | grep '^./usr/share/icons/.*png$'");
+  EXPECT_EQ("./usr/share/icons/hicolor/96x96/apps/star-field.png\n", icons);
 }
 
 }  // namespace

@@ -73,9 +73,12 @@ bool IsInsidePath(const std::string& path) {
   return true;
 }
 
+// Checks |icon| and gives its size in pixels.
 void CheckIcon(const std::string& app_dir,
                const std::string& key,
-               const std::string& icon) {
+               const std::string& icon,
+               uint32_t* width,
+               uint32_t* height) {
   const std::string quoted = "\"" + icon + "\"";
   if (!IsInsidePath(icon)) {
     throw PackError("the icon " + quoted + " named by \"" + key +
@@ -86,9 +89,7 @@ void CheckIcon(const std::string& app_dir,
     throw PackError("the icon " + quoted + " named by \"" + key +
                     "\" is missing in '" + app_dir + "'");
   }
-  uint32_t width = 0;
-  uint32_t height = 0;
-  if (!ReadPngSize(ReadHead(path, 24), &width, &height)) {
+  if (!ReadPngSize(ReadHead(path, 24), width, height)) {
     throw PackError("the icon '" + path + "' named by \"" + key +
                     "\" is not a PNG file");
   }
@@ -176,13 +177,18 @@ AppSources CheckAppSources(const std::string& app_dir,
     if (icon.empty()) {
       continue;
     }
-    CheckIcon(app_dir, key, icon);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    CheckIcon(app_dir, key, icon, &width, &height);
     if (std::find(app.icons.begin(), app.icons.end(), icon) ==
         app.icons.end()) {
       app.icons.push_back(icon);
     }
     if (app.desktop_icon.empty()) {
       app.desktop_icon = icon;
+      app.desktop_icon_key = key;
+      app.desktop_icon_width = width;
+      app.desktop_icon_height = height;
     }
   }
   std::error_code error;

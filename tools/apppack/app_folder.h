@@ -1,6 +1,7 @@
 #ifndef TOOLS_APPPACK_APP_FOLDER_H_
 #define TOOLS_APPPACK_APP_FOLDER_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct AppSources {
   std::vector<std::string> extensions;  // *.ext.so file names, sorted
   std::vector<std::string> icons;       // paths package.json names, unique
   std::string desktop_icon;             // "app-icon", else "window-icon"
+  std::string desktop_icon_key;         // which of the two it is
+  uint32_t desktop_icon_width = 0;
+  uint32_t desktop_icon_height = 0;
 };
 
 // Checks the app folder against its manifest: www/ or assets.dat present,

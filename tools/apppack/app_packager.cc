@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -18,7 +19,6 @@
 #include "tools/apppack/child_process.h"
 #include "tools/apppack/debian_files.h"
 #include "tools/apppack/pack_error.h"
-#include "tools/apppack/png_size.h"
 
 namespace fs = std::filesystem;
 
@@ -86,12 +86,40 @@ void Commit(const std::string& staged, const std::string& final_path) {
   }
 }
 
+// The hicolor size of the menu icon, checked before any work is done.
+uint32_t MenuIconSize(const AppSources& app) {
+  const uint32_t size =
+      HicolorIconSize(app.desktop_icon_width, app.desktop_icon_height);
+  if (size == 0) {
+    const size_t count = std::size(kHicolorSizes);
+    std::string sizes;
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) {
+        sizes += i + 1 < count ? ", " : " or ";
+      }
+      sizes += std::to_string(kHicolorSizes[i]);
+    }
+    const std::string smallest = std::to_string(kHicolorSizes[0]);
+    throw PackError("the icon '" + app.dir + app.desktop_icon +
+                    "' named by \"" + app.desktop_icon_key + "\" is " +
+                    std::to_string(app.desktop_icon_width) + "x" +
+                    std::to_string(app.desktop_icon_height) +
+                    " pixels, which no desktop menu shows: a menu icon must "
+                    "be square and at least " +
+                    smallest + "x" + smallest + " (" + sizes +
+                    " fit exactly; other sizes go under the next smaller "
+                    "one)");
+  }
+  return size;
+}
+
 void BuildDebTree(const AppManifest& manifest,
                   const AppSources& app,
                   const std::string& folder,
                   const std::string& package,
                   const std::string& version,
                   const std::string& arch,
+                  uint32_t icon_size,
                   const std::string& root) {
   const std::string app_root = root + "opt/" + package + "/";
   MakeFolders(root + "DEBIAN");
@@ -116,14 +144,8 @@ void BuildDebTree(const AppManifest& manifest,
 
   std::string icon_name;
   if (!app.desktop_icon.empty()) {
-    std::ifstream in(app.dir + app.desktop_icon, std::ios::binary);
-    std::string head(24, '\0');
-    in.read(head.data(), head.size());
-    uint32_t width = 0;
-    uint32_t height = 0;
-    ReadPngSize(head, &width, &height);
     const std::string size =
-        std::to_string(width) + "x" + std::to_string(height);
+        std::to_string(icon_size) + "x" + std::to_string(icon_size);
     CopyFileWithMode(
         app.dir + app.desktop_icon,
         root + "usr/share/icons/hicolor/" + size + "/apps/" + package + ".png",
@@ -166,6 +188,8 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
                     ": apppack knows the runtime packages of amd64, arm64, "
                     "armhf and i386 only");
   }
+  const uint32_t icon_size =
+      request.make_deb && !app.desktop_icon.empty() ? MenuIconSize(app) : 0;
   std::error_code error;
   if (!fs::is_directory(output_dir, error)) {
     throw PackError("the output folder '" + output_dir + "' does not exist");
@@ -195,7 +219,8 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   }
   if (request.make_deb) {
     const std::string root = staging.path() + "deb/";
-    BuildDebTree(manifest, app, folder, package, deb_version, arch, root);
+    BuildDebTree(manifest, app, folder, package, deb_version, arch, icon_size,
+                 root);
     const std::string deb = package + "_" + deb_version + "_" + arch + ".deb";
     RunChecked({"dpkg-deb", "--root-owner-group", "--build", root,
                 staging.path() + deb});

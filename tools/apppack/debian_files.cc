@@ -143,6 +143,22 @@ std::string DesktopEntryText(const AppManifest& manifest,
   return text;
 }
 
+const uint32_t kHicolorSizes[13] = {16, 22, 24,  32,  36,  48, 64,
+                                    72, 96, 128, 192, 256, 512};
+
+uint32_t HicolorIconSize(uint32_t width, uint32_t height) {
+  uint32_t size = 0;
+  if (width != height) {
+    return size;
+  }
+  for (uint32_t listed : kHicolorSizes) {
+    if (listed <= width) {
+      size = listed;
+    }
+  }
+  return size;
+}
+
 uint64_t InstalledSizeKiB(const std::string& root) {
   uint64_t kib = 0;
   std::error_code error;

@@ -12,6 +12,7 @@
 #include "tools/apppack/debian_files.h"
 #include "tools/apppack/elf_arch.h"
 #include "tools/apppack/pack_error.h"
+#include "tools/apppack/path_within.h"
 #include "tools/apppack/png_size.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +205,24 @@ TEST(ApppackPngTest, SizeFromTheHeader) {
   };
   for (const std::string& head : rejected) {
     EXPECT_FALSE(ReadPngSize(head, &width, &height));
+  }
+}
+
+TEST(ApppackPathTest, WithinComparesWholeComponents) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool within;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a", true},  {"/a/b/", "/a/", true},   {"/a", "/a/", true},
+      {"/a/", "/a", true},   {"/a/b/c", "/a/b", true}, {"/ab", "/a", false},
+      {"/a", "/a/b", false}, {"/b/a", "/a", false},    {"/anything", "/", true},
+      {"a/b", "a", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.within, IsPathWithin(c.path, c.folder))
+        << c.path << " in " << c.folder;
   }
 }
 
@@ -473,14 +492,32 @@ std::vector<std::string> Listing(const std::string& root,
   return names;
 }
 
+// apppack's error line for |error|, with {app}, {json}, {program}, {out},
+// {dir} and {arch} for the fixture's paths and this build's architecture.
+std::string ErrorLine(const Fixture& f, const std::string& error) {
+  std::string line = "apppack: " + error + "\n";
+  const std::pair<std::string, std::string> fields[] = {
+      {"{app}", f.app},
+      {"{program}", f.program},
+      {"{json}", f.app + "package.json"},
+      {"{out}", f.out},
+      {"{dir}", f.dir.path()},
+      {"{arch}", BuildArch()}};
+  for (const auto& [key, value] : fields) {
+    for (size_t at; (at = line.find(key)) != std::string::npos;) {
+      line.replace(at, key.size(), value);
+    }
+  }
+  return line;
+}
+
 TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
   using Spoil = void (*)(const Fixture&);
   struct Case {
     const char* what;
     Spoil spoil;
     bool deb;
-    // The message, with {app}, {json} and {program} for the fixture's paths.
-    std::string error;
+    std::string error;  // as ErrorLine takes it
   };
   const Case cases[] = {
       {"no package.json",
@@ -637,18 +674,7 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
     SCOPED_TRACE(c.what);
     Fixture fixture;
     c.spoil(fixture);
-    std::string expected = "apppack: " + c.error + "\n";
-    const std::pair<std::string, std::string> fields[] = {
-        {"{app}", fixture.app},
-        {"{program}", fixture.program},
-        {"{json}", fixture.app + "package.json"},
-        {"{out}", fixture.out},
-        {"{arch}", BuildArch()}};
-    for (const auto& [key, value] : fields) {
-      for (size_t at; (at = expected.find(key)) != std::string::npos;) {
-        expected.replace(at, key.size(), value);
-      }
-    }
+    const std::string expected = ErrorLine(fixture, c.error);
     const Fixture::Result result = fixture.Run(true, true, c.deb);
     EXPECT_EQ(1, result.code);
     EXPECT_EQ(expected, result.err);
@@ -656,6 +682,112 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
     if (fs::exists(fixture.out)) {
       EXPECT_TRUE(fs::is_empty(fixture.out));
     }
+  }
+}
+
+TEST(ApppackRunTest, IconsMustLieInTheAppFolderAndNotTakeApppacksNames) {
+  using Setup = void (*)(const Fixture&);
+  struct Case {
+    const char* icon;
+    Setup setup;
+    std::string error;  // as ErrorLine takes it; empty: packed
+  };
+  const std::string reserved =
+      "\" named by \"app-icon\" would take the place of a file apppack "
+      "writes (linux-shell, webext/, package.json, assets.dat, *.ext.so): "
+      "give it another name";
+  const std::string leads_out =
+      "\" named by \"app-icon\" leads out of the app folder '{app}' through "
+      "a link";
+  const Case cases[] = {
+      {"lnk/secret.png",
+       [](const Fixture& f) {
+         WriteFile(f.dir.path() + "outside/secret.png", PngHead(48, 48));
+         fs::create_symlink(f.dir.path() + "outside", f.app + "lnk");
+       },
+       "the icon \"lnk/secret.png" + leads_out},
+      {"secret.png",
+       [](const Fixture& f) {
+         WriteFile(f.dir.path() + "outside/secret.png", PngHead(48, 48));
+         fs::create_symlink(f.dir.path() + "outside/secret.png",
+                            f.app + "secret.png");
+       },
+       "the icon \"secret.png" + leads_out},
+      {"lnk/small.png",
+       [](const Fixture& f) { fs::create_symlink("icons", f.app + "lnk"); },
+       ""},
+      {"alias.png",
+       [](const Fixture& f) {
+         fs::create_symlink("icons/small.png", f.app + "alias.png");
+       },
+       ""},
+      {"up/app/icons/small.png",
+       [](const Fixture& f) { fs::create_symlink("..", f.app + "up"); }, ""},
+      {"linux-shell",
+       [](const Fixture& f) {
+         WriteFile(f.app + "linux-shell", PngHead(48, 48));
+       },
+       "the icon \"linux-shell" + reserved},
+      {"package.json", [](const Fixture&) {},
+       "the icon \"package.json" + reserved},
+      {"assets.dat",
+       [](const Fixture& f) {
+         WriteFile(f.app + "assets.dat", PngHead(48, 48));
+       },
+       "the icon \"assets.dat" + reserved},
+      {"webext/shell_webext.so",
+       [](const Fixture& f) {
+         WriteFile(f.app + "webext/shell_webext.so", PngHead(48, 48));
+       },
+       "the icon \"webext/shell_webext.so" + reserved},
+      {"webext/icon.png",
+       [](const Fixture& f) {
+         WriteFile(f.app + "webext/icon.png", PngHead(48, 48));
+       },
+       "the icon \"webext/icon.png" + reserved},
+      {"Icon.EXT.so",
+       [](const Fixture& f) {
+         WriteFile(f.app + "Icon.EXT.so", PngHead(48, 48));
+       },
+       "the icon \"Icon.EXT.so" + reserved},
+      {"linux-shell.png",
+       [](const Fixture& f) {
+         WriteFile(f.app + "linux-shell.png", PngHead(48, 48));
+       },
+       ""},
+      {"icons/linux-shell",
+       [](const Fixture& f) {
+         WriteFile(f.app + "icons/linux-shell", PngHead(48, 48));
+       },
+       ""},
+      {"icons/icon.ext.so",
+       [](const Fixture& f) {
+         WriteFile(f.app + "icons/icon.ext.so", PngHead(48, 48));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon);
+    Fixture f;
+    c.setup(f);
+    WriteFile(f.app + "package.json",
+              std::string(R"({"name": "Star Field", "id": "star-field",
+                              "version": "1.4.0", "enable-devtools": false,
+                              "app-icon": ")") +
+                  c.icon + "\"}");
+    const Fixture::Result result = f.Run(true, false, false);
+    if (!c.error.empty()) {
+      EXPECT_EQ(1, result.code);
+      EXPECT_EQ(ErrorLine(f, c.error), result.err);
+      EXPECT_TRUE(fs::is_empty(f.out));
+      continue;
+    }
+    ASSERT_EQ(0, result.code) << result.err;
+    const std::string folder = f.out + "star-field-1.4.0-" + BuildArch() + "/";
+    const std::string icon = ReadFile(f.app + c.icon);
+    EXPECT_EQ(0u, icon.find("\x89PNG"));
+    EXPECT_EQ(icon, ReadFile(folder + c.icon));
+    EXPECT_EQ(BuildArchElf(), ReadFile(folder + "linux-shell"));
   }
 }
 

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "tools/apppack/app_packager.h"
 #include "tools/apppack/debian_files.h"
 #include "tools/apppack/elf_arch.h"
+#include "tools/apppack/output_commit.h"
 #include "tools/apppack/pack_error.h"
 #include "tools/apppack/path_within.h"
 #include "tools/apppack/png_size.h"
@@ -694,8 +698,8 @@ TEST(ApppackRunTest, IconsMustLieInTheAppFolderAndNotTakeApppacksNames) {
   };
   const std::string reserved =
       "\" named by \"app-icon\" would take the place of a file apppack "
-      "writes (linux-shell, webext/, package.json, assets.dat, *.ext.so): "
-      "give it another name";
+      "writes (linux-shell, webext/, package.json, assets.dat, *.ext.so, "
+      ".apppack-ready-folder): give it another name";
   const std::string leads_out =
       "\" named by \"app-icon\" leads out of the app folder '{app}' through "
       "a link";
@@ -750,6 +754,11 @@ TEST(ApppackRunTest, IconsMustLieInTheAppFolderAndNotTakeApppacksNames) {
          WriteFile(f.app + "Icon.EXT.so", PngHead(48, 48));
        },
        "the icon \"Icon.EXT.so" + reserved},
+      {".apppack-ready-folder",
+       [](const Fixture& f) {
+         WriteFile(f.app + ".apppack-ready-folder", PngHead(48, 48));
+       },
+       "the icon \".apppack-ready-folder" + reserved},
       {"linux-shell.png",
        [](const Fixture& f) {
          WriteFile(f.app + "linux-shell.png", PngHead(48, 48));
@@ -802,7 +811,10 @@ TEST(ApppackRunTest, ReadyFolderAndTarballHoldTheAppAndNothingElse) {
       "Stars.EXT.so", "assets.dat",   "icons/",  "icons/small.png",
       "linux-shell",  "package.json", "webext/", "webext/shell_webext.so",
       "www/",         "www/icon.png"};
-  EXPECT_EQ(expected, Listing(f.out + name + "/"));
+  // The folder alone carries apppack's mark.
+  std::vector<std::string> in_folder = expected;
+  in_folder.insert(in_folder.begin(), ".apppack-ready-folder");
+  EXPECT_EQ(in_folder, Listing(f.out + name + "/"));
   EXPECT_EQ(std::vector<std::string>({name + ".tar.gz", name + "/"}),
             Listing(f.out, false));
   EXPECT_TRUE(fs::status(f.out + name + "/linux-shell").permissions() ==
@@ -839,13 +851,251 @@ TEST(ApppackRunTest, ReadyFolderAndTarballHoldTheAppAndNothingElse) {
                 "package.json' (the default): the app opens a debugging port "
                 "on 127.0.0.1:9222; set it to false for players\n",
             result.err);
-  EXPECT_EQ(std::vector<std::string>(
-                {"Stars.EXT.so", "linux-shell", "package.json", "webext/",
-                 "webext/shell_webext.so", "www/", "www/icon.png",
-                 "www/index.html", "www/js/", "www/js/game.js"}),
-            Listing(f.out + name + "/"));
+  EXPECT_EQ(
+      std::vector<std::string>(
+          {".apppack-ready-folder", "Stars.EXT.so", "linux-shell",
+           "package.json", "webext/", "webext/shell_webext.so", "www/",
+           "www/icon.png", "www/index.html", "www/js/", "www/js/game.js"}),
+      Listing(f.out + name + "/"));
   EXPECT_EQ(std::vector<std::string>({name + ".tar.gz", name + "/"}),
             Listing(f.out, false));
+}
+
+// Everything below |root| without following links: each entry's relative
+// path and its content, link target or "folder".
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().string().substr(root.size());
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[name] = "folder";
+    } else {
+      entries[name] = "file: " + ReadFile(entry.path().string());
+    }
+  }
+  return entries;
+}
+
+TEST(ApppackRunTest, OutputsReplaceOnlyWhatApppackMadeAndNeverTheApp) {
+  enum Output { kFolder, kTar, kDeb };
+  // Puts something at |path|, where the output goes, or moves the app or
+  // the output folder.
+  using Setup = void (*)(Fixture & f, const std::string& path);
+  struct Case {
+    const char* what;
+    Output output;
+    bool all;  // asks for all three outputs, not only |output|
+    Setup setup;
+    std::string error;  // as ErrorLine takes it, {path} for the output's
+  };
+  const std::string in_the_way = "'{path}' is in the way: it is ";
+  const std::string move_it = "; move it away or remove it";
+  const std::string inside_app =
+      "'{path}' lies inside the app folder '{app}', which apppack reads: "
+      "choose another --output";
+  const auto foreign_folder = [](Fixture&, const std::string& path) {
+    WriteFile(path + "/notes.txt", "mine");
+  };
+  const auto regular_file = [](Fixture&, const std::string& path) {
+    WriteFile(path, "made before");
+  };
+  const auto out_in_app = [](Fixture& f, const std::string&) {
+    f.out = f.app + "dist/";
+    fs::create_directories(f.out);
+  };
+  const Case cases[] = {
+      {"a ready folder apppack made", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         ASSERT_EQ(0, f.Run(true, false, false).code);
+         WriteFile(path + "/stale.txt", "from the last run");
+       },
+       ""},
+      {"a folder apppack did not make", kFolder, false, foreign_folder,
+       in_the_way + "a folder apppack did not make" + move_it},
+      {"a folder apppack did not make, all outputs", kFolder, true,
+       foreign_folder, in_the_way + "a folder apppack did not make" + move_it},
+      {"a file", kFolder, false, regular_file, in_the_way + "a file" + move_it},
+      {"a link to a ready folder", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.dir.path() + "elsewhere/.apppack-ready-folder", "");
+         WriteFile(f.dir.path() + "elsewhere/notes.txt", "mine");
+         fs::create_directory_symlink(f.dir.path() + "elsewhere", path);
+       },
+       in_the_way + "a link" + move_it},
+      {"the app folder, a ready folder", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.app + ".apppack-ready-folder", "");
+         fs::rename(f.app, path);
+         f.app = path + "/";
+       },
+       "'{path}' is or holds the app folder '{app}': choose another --output"},
+      {"a ready folder holding the app folder", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(path + "/.apppack-ready-folder", "");
+         fs::rename(f.app, path + "/src");
+         f.app = path + "/src/";
+       },
+       "'{path}' is or holds the app folder '{app}': choose another --output"},
+      {"output folder inside the app folder", kFolder, false, out_in_app,
+       inside_app},
+      {"a tarball made before", kTar, false, regular_file, ""},
+      {"a folder", kTar, false, foreign_folder,
+       in_the_way + "a folder" + move_it},
+      {"a link to a file", kTar, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.dir.path() + "elsewhere.tar.gz", "mine");
+         fs::create_symlink(f.dir.path() + "elsewhere.tar.gz", path);
+       },
+       in_the_way + "a link" + move_it},
+      {"output folder inside the app folder", kTar, false, out_in_app,
+       inside_app},
+      {"a package made before", kDeb, false, regular_file, ""},
+      {"a folder", kDeb, false, foreign_folder,
+       in_the_way + "a folder" + move_it},
+      {"a folder, all outputs", kDeb, true, foreign_folder,
+       in_the_way + "a folder" + move_it},
+      {"a link to a folder", kDeb, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.dir.path() + "elsewhere/notes.txt", "mine");
+         fs::create_directory_symlink(f.dir.path() + "elsewhere", path);
+       },
+       in_the_way + "a link" + move_it},
+      {"output folder inside the app folder", kDeb, false, out_in_app,
+       inside_app},
+  };
+  const bool have_dpkg_deb = RunCommand("command -v dpkg-deb >/dev/null") == 0;
+  const std::string name = std::string("star-field-1.4.0-") + BuildArch();
+  const std::string files[] = {
+      name, name + ".tar.gz",
+      "star-field_1.4.0_" + std::string(BuildArch()) + ".deb"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(files[c.output] + ": " + c.what);
+    if (c.error.empty() && (c.output == kDeb || c.all) && !have_dpkg_deb) {
+      continue;
+    }
+    Fixture f;
+    c.setup(f, f.out + files[c.output]);
+    const std::string path = f.out + files[c.output];
+    const std::map<std::string, std::string> before = Snapshot(f.dir.path());
+    const Fixture::Result result =
+        f.Run(c.all || c.output == kFolder, c.all || c.output == kTar,
+              c.all || c.output == kDeb);
+    if (!c.error.empty()) {
+      std::string expected = ErrorLine(f, c.error);
+      expected.replace(expected.find("{path}"), 6, path);
+      EXPECT_EQ(1, result.code);
+      EXPECT_EQ(expected, result.err);
+      EXPECT_EQ("", result.out);
+      // Nothing made, nothing changed.
+      EXPECT_EQ(before, Snapshot(f.dir.path()));
+      continue;
+    }
+    ASSERT_EQ(0, result.code) << result.err;
+    EXPECT_EQ(path + "\n", result.out);
+    EXPECT_EQ(std::vector<std::string>(
+                  {files[c.output] + (c.output == kFolder ? "/" : "")}),
+              Listing(f.out, false));
+    if (c.output == kFolder) {
+      const std::vector<std::string> listing = Listing(path + "/");
+      EXPECT_EQ(1, std::count(listing.begin(), listing.end(),
+                              ".apppack-ready-folder"));
+      EXPECT_EQ(0, std::count(listing.begin(), listing.end(), "stale.txt"));
+    } else {
+      const std::string head = ReadFile(path).substr(0, 7);
+      EXPECT_EQ(c.output == kTar ? std::string("\x1f\x8b") : "!<arch>",
+                head.substr(0, c.output == kTar ? 2 : 7));
+    }
+  }
+}
+
+TEST(ApppackOutputCommitTest, ReplacingInStepsPutsTheOldFolderBack) {
+  struct Case {
+    const char* what;
+    bool exchange;                // the file system exchanges in one step
+    std::set<std::string> fails;  // renames from these fail
+    bool replaced;
+    std::string error;        // {final}; empty: none
+    bool left_aside = false;  // the old folder is left beside, as it says
+  };
+  const Case cases[] = {
+      {"exchange", true, {}, true, ""},
+      {"in steps", false, {}, true, ""},
+      {"old folder cannot move aside",
+       false,
+       {"final"},
+       false,
+       "cannot replace '{final}': Invalid cross-device link"},
+      {"new folder cannot take its place",
+       false,
+       {"staged"},
+       false,
+       "cannot replace '{final}': Invalid cross-device link"},
+      {"nor can the old one go back",
+       false,
+       {"staged", "aside"},
+       false,
+       "cannot replace '{final}': Invalid cross-device link; the old folder "
+       "is now '{final}.apppack-old-",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string final_path = dir.path() + "ready";
+    const std::string staged = dir.path() + "staging/ready";
+    WriteFile(final_path + "/.apppack-ready-folder", "");
+    WriteFile(final_path + "/old.txt", "old");
+    WriteFile(staged + "/.apppack-ready-folder", "");
+    WriteFile(staged + "/new.txt", "new");
+    RenameCalls calls = SystemRenameCalls();
+    if (!c.exchange) {
+      calls.exchange = [](const std::string&, const std::string&) {
+        errno = EINVAL;
+        return -1;
+      };
+    }
+    const RenameCalls system = SystemRenameCalls();
+    calls.rename = [&](const std::string& from, const std::string& to) {
+      const std::string label = from == staged       ? "staged"
+                                : from == final_path ? "final"
+                                                     : "aside";
+      if (c.fails.count(label)) {
+        errno = EXDEV;
+        return -1;
+      }
+      return system.rename(from, to);
+    };
+    std::string error;
+    try {
+      CommitOutput(staged, final_path, OutputKind::kFolder, calls);
+    } catch (const PackError& e) {
+      error = e.what();
+    }
+    std::string expected = c.error;
+    for (size_t at; (at = expected.find("{final}")) != std::string::npos;) {
+      expected.replace(at, 7, final_path);
+    }
+    const std::vector<std::string> listing = Listing(dir.path(), false);
+    if (c.left_aside) {
+      // Then the message ends with the folder's path, in quotes.
+      ASSERT_EQ(0u, error.rfind(expected, 0)) << error;
+      ASSERT_EQ('\'', error.back());
+      const size_t open = error.rfind('\'', error.size() - 2);
+      const std::string aside = error.substr(open + 1, error.size() - open - 2);
+      EXPECT_EQ(std::vector<std::string>(
+                    {fs::path(aside).filename().string() + "/", "staging/"}),
+                listing);
+      EXPECT_EQ("old", ReadFile(aside + "/old.txt"));
+      continue;
+    }
+    EXPECT_EQ(expected, error);
+    EXPECT_EQ(c.replaced ? "new" : "old",
+              ReadFile(final_path + (c.replaced ? "/new.txt" : "/old.txt")));
+    // No folder set aside is left behind.
+    EXPECT_EQ(std::vector<std::string>({"ready/", "staging/"}), listing);
+  }
 }
 
 TEST(ApppackRunTest, DebianPackageLayoutAndControl) {

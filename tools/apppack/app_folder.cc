@@ -79,8 +79,8 @@ bool IsInsidePath(const std::string& path) {
 // ready folder. Extensions count only beside the program, where it loads them.
 bool IsReservedName(const std::string& icon) {
   const std::string top = icon.substr(0, icon.find('/'));
-  for (const char* name :
-       {kProgram, kWebextFolder, "package.json", "assets.dat"}) {
+  for (const char* name : {kProgram, kWebextFolder, "package.json",
+                           "assets.dat", kReadyFolderMark}) {
     if (top == name) {
       return true;
     }
@@ -103,7 +103,8 @@ void CheckIcon(const std::string& app_dir,
     throw PackError("the icon " + quoted + " named by \"" + key +
                     "\" would take the place of a file apppack writes "
                     "(linux-shell, webext/, package.json, assets.dat, "
-                    "*.ext.so): give it another name");
+                    "*.ext.so, " +
+                    kReadyFolderMark + "): give it another name");
   }
   const std::string path = app_dir + icon;
   if (!IsFile(path)) {
@@ -130,6 +131,8 @@ void CopyTree(const std::string& source, const std::string& target) {
 }
 
 }  // namespace
+
+const char kReadyFolderMark[] = ".apppack-ready-folder";
 
 void MakeFolders(const std::string& path) {
   std::error_code error;

@@ -8,6 +8,12 @@
 
 #include "tools/apppack/app_manifest.h"
 
+// The file apppack writes into each ready folder it makes (not into the
+// tarball or the package), so that a later run replaces that folder and no
+// other. Nothing of an app can take the name: apppack refuses icons of that
+// name, and the program reads no such file.
+extern const char kReadyFolderMark[];
+
 // Checks that |program_dir| (ending in "/") holds an installed linux-shell:
 // the program and its web-process module webext/shell_webext.so, built for
 // the same architecture. Returns that Debian architecture. Throws PackError.

@@ -1,6 +1,5 @@
 #include "tools/apppack/app_packager.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "tools/apppack/app_manifest.h"
 #include "tools/apppack/child_process.h"
 #include "tools/apppack/debian_files.h"
+#include "tools/apppack/output_commit.h"
 #include "tools/apppack/pack_error.h"
 
 namespace fs = std::filesystem;
@@ -61,29 +61,6 @@ void WriteText(const std::string& path, const std::string& text) {
     throw PackError("cannot write '" + path + "'");
   }
   chmod(path.c_str(), 0644);
-}
-
-// Moves |staged| to |final_path|. An existing folder there is exchanged
-// with the new one in one step and then removed with the staging folder.
-void Commit(const std::string& staged, const std::string& final_path) {
-  std::error_code error;
-  const bool replace_folder =
-      fs::is_directory(final_path, error) && !fs::is_symlink(final_path, error);
-  if (replace_folder && renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD,
-                                  final_path.c_str(), RENAME_EXCHANGE) == 0) {
-    return;
-  }
-  if (replace_folder) {
-    // No exchange on this file system: move the old folder aside first.
-    const std::string old = staged + ".old";
-    if (rename(final_path.c_str(), old.c_str()) != 0) {
-      throw PackError("cannot replace '" + final_path +
-                      "': " + strerror(errno));
-    }
-  }
-  if (rename(staged.c_str(), final_path.c_str()) != 0) {
-    throw PackError("cannot create '" + final_path + "': " + strerror(errno));
-  }
 }
 
 // The hicolor size of the menu icon, checked before any work is done.
@@ -194,6 +171,25 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   if (!fs::is_directory(output_dir, error)) {
     throw PackError("the output folder '" + output_dir + "' does not exist");
   }
+  const std::string name =
+      stem + (version.empty() ? "" : "-" + version) + "-" + arch;
+  const std::string tarball = name + ".tar.gz";
+  const std::string deb = package + "_" + deb_version + "_" + arch + ".deb";
+  // Each output has the same name in the staging and the output folder.
+  std::vector<std::pair<std::string, OutputKind>> outputs;
+  if (request.make_tarball) {
+    outputs.emplace_back(tarball, OutputKind::kFile);
+  }
+  if (request.make_deb) {
+    outputs.emplace_back(deb, OutputKind::kFile);
+  }
+  if (request.make_folder) {
+    outputs.emplace_back(name, OutputKind::kFolder);
+  }
+  // Before any work, so that no output is made when one cannot be.
+  for (const auto& [file, kind] : outputs) {
+    CheckOutputPlace(output_dir + file, kind, app_dir);
+  }
   if (manifest.config.enable_devtools) {
     fprintf(err,
             "apppack: warning: \"enable-devtools\" is on in '%spackage.json' "
@@ -203,35 +199,31 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   }
 
   StagingFolder staging(output_dir);
-  const std::string name =
-      stem + (version.empty() ? "" : "-" + version) + "-" + arch;
   const std::string folder = staging.path() + name + "/";
   MakeFolders(folder);
   AssembleAppFolder(app, program_dir, folder, request.keep_www, err);
 
-  std::vector<std::pair<std::string, std::string>> outputs;
   if (request.make_tarball) {
-    const std::string tarball = name + ".tar.gz";
     RunChecked({"tar", "--create", "--gzip", "--file", staging.path() + tarball,
                 "--sort=name", "--owner=0", "--group=0", "--numeric-owner",
                 "--directory", staging.path(), "--", name});
-    outputs.emplace_back(staging.path() + tarball, output_dir + tarball);
   }
   if (request.make_deb) {
     const std::string root = staging.path() + "deb/";
     BuildDebTree(manifest, app, folder, package, deb_version, arch, icon_size,
                  root);
-    const std::string deb = package + "_" + deb_version + "_" + arch + ".deb";
     RunChecked({"dpkg-deb", "--root-owner-group", "--build", root,
                 staging.path() + deb});
-    outputs.emplace_back(staging.path() + deb, output_dir + deb);
   }
   if (request.make_folder) {
-    outputs.emplace_back(staging.path() + name, output_dir + name);
+    // Only now: the tarball and the package go without the mark.
+    WriteText(folder + kReadyFolderMark,
+              "apppack made this folder and replaces it when it makes it "
+              "again.\n");
   }
-  for (const auto& [staged, final_path] : outputs) {
-    Commit(staged, final_path);
-    fprintf(out, "%s\n", final_path.c_str());
+  for (const auto& [file, kind] : outputs) {
+    CommitOutput(staging.path() + file, output_dir + file, kind);
+    fprintf(out, "%s\n", (output_dir + file).c_str());
   }
 }
 

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,9 @@
 #include "tools/apppack/app_packager.h"
 #include "tools/apppack/debian_files.h"
 #include "tools/apppack/elf_arch.h"
+#include "tools/apppack/output_commit.h"
 #include "tools/apppack/pack_error.h"
+#include "tools/apppack/path_within.h"
 #include "tools/apppack/png_size.h"
 
 namespace fs = std::filesystem;
@@ -120,11 +125,21 @@ TEST(ApppackNamesTest, VersionsForFileNamesAndForDebian) {
       {"1.2.3", true, "1.2.3"},
       {"1.0~beta1", true, "1.0~beta1"},
       {"2.0-1", true, "2.0-1"},
+      {"1.0-1-2", true, "1.0-1-2"},  // the revision follows the last "-"
+      {"1.0+dfsg-1.1", true, "1.0+dfsg-1.1"},
+      {"3A", true, "3A"},
+      {"1.0-~", true, "1.0-~"},
+      {"1--1", true, "1--1"},
       {"v1.0", true, ""},
       {"1.0_rc", true, ""},
+      {"1.0-a_b", true, ""},
+      {"1.0-", true, ""},
+      {"1.0-1-", true, ""},
+      {"1.0--", true, ""},
+      {"-1", true, ""},
       {"1.0/2", false, ""},
       {"1 0", false, ""},
-      {"1:2", false, ""},
+      {"1:2", false, ""},  // an epoch would end up in the file name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -197,6 +212,24 @@ TEST(ApppackPngTest, SizeFromTheHeader) {
   }
 }
 
+TEST(ApppackPathTest, WithinComparesWholeComponents) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool within;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a", true},  {"/a/b/", "/a/", true},   {"/a", "/a/", true},
+      {"/a/", "/a", true},   {"/a/b/c", "/a/b", true}, {"/ab", "/a", false},
+      {"/a", "/a/b", false}, {"/b/a", "/a", false},    {"/anything", "/", true},
+      {"a/b", "a", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.within, IsPathWithin(c.path, c.folder))
+        << c.path << " in " << c.folder;
+  }
+}
+
 AppManifest SampleManifest() {
   AppManifest manifest;
   manifest.config.name = "Star\\Field\nDeluxe";
@@ -242,6 +275,38 @@ TEST(ApppackDebianFilesTest, ControlFileText) {
   EXPECT_EQ(std::string::npos, text.find("Depends:")) << text;
 }
 
+TEST(ApppackDebianFilesTest, BlankValuesFallBackToTheDefaults) {
+  struct Case {
+    std::string name;
+    std::string maintainer;
+    std::string description;
+    std::string maintainer_line;
+    std::string description_line;
+  };
+  const Case cases[] = {
+      {"Stars", " ", "\t\n ", "Maintainer: Stars <noreply@invalid>\n",
+       "Description: Stars\n"},
+      {"Stars", "", "", "Maintainer: Stars <noreply@invalid>\n",
+       "Description: Stars\n"},
+      {" Stars\n", " Ada ", " Catch\tstars ", "Maintainer: Ada\n",
+       "Description: Catch stars\n"},
+      {" ", "\n", " ", "Maintainer: star-field <noreply@invalid>\n",
+       "Description: star-field\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name \"" + c.name + "\", author \"" + c.maintainer +
+                 "\", description \"" + c.description + "\"");
+    AppManifest manifest = SampleManifest();
+    manifest.config.name = c.name;
+    manifest.maintainer = c.maintainer;
+    manifest.description = c.description;
+    const std::string text = ControlFileText(
+        ControlFieldsFor(manifest, "star-field", "1.4.0", "amd64"));
+    EXPECT_NE(std::string::npos, text.find("\n" + c.maintainer_line)) << text;
+    EXPECT_NE(std::string::npos, text.find("\n" + c.description_line)) << text;
+  }
+}
+
 TEST(ApppackDebianFilesTest, DesktopEntryText) {
   AppManifest manifest = SampleManifest();
   EXPECT_EQ(
@@ -281,6 +346,33 @@ TEST(ApppackDebianFilesTest, RuntimeDependsPerArchitecture) {
   }
   EXPECT_TRUE(RuntimeDepends("armel").empty());
   EXPECT_TRUE(RuntimeDepends("riscv64").empty());
+}
+
+TEST(ApppackDebianFilesTest, MenuIconsGoUnderAListedSizeNotAboveThem) {
+  struct Case {
+    uint32_t width;
+    uint32_t height;
+    uint32_t size;  // 0: refused
+  };
+  const Case cases[] = {
+      {16, 16, 16},      {48, 48, 48},   {512, 512, 512}, {100, 100, 96},
+      {17, 17, 16},      {127, 127, 96}, {383, 383, 256}, {384, 384, 256},
+      {1024, 1024, 512}, {15, 15, 0},    {1, 1, 0},       {100, 60, 0},
+      {64, 65, 0},       {512, 256, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.size, HicolorIconSize(c.width, c.height))
+        << c.width << "x" << c.height;
+  }
+  // Each listed size is one the installed theme lists, when there is one.
+  const std::string theme = ReadFile("/usr/share/icons/hicolor/index.theme");
+  if (!theme.empty()) {
+    for (uint32_t size : kHicolorSizes) {
+      const std::string folder =
+          std::to_string(size) + "x" + std::to_string(size) + "/apps";
+      EXPECT_NE(std::string::npos, theme.find("[" + folder + "]")) << folder;
+    }
+  }
 }
 
 TEST(ApppackDebianFilesTest, InstalledSizeCountsFilesInWholeKiB) {
@@ -404,14 +496,32 @@ std::vector<std::string> Listing(const std::string& root,
   return names;
 }
 
+// apppack's error line for |error|, with {app}, {json}, {program}, {out},
+// {dir} and {arch} for the fixture's paths and this build's architecture.
+std::string ErrorLine(const Fixture& f, const std::string& error) {
+  std::string line = "apppack: " + error + "\n";
+  const std::pair<std::string, std::string> fields[] = {
+      {"{app}", f.app},
+      {"{program}", f.program},
+      {"{json}", f.app + "package.json"},
+      {"{out}", f.out},
+      {"{dir}", f.dir.path()},
+      {"{arch}", BuildArch()}};
+  for (const auto& [key, value] : fields) {
+    for (size_t at; (at = line.find(key)) != std::string::npos;) {
+      line.replace(at, key.size(), value);
+    }
+  }
+  return line;
+}
+
 TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
   using Spoil = void (*)(const Fixture&);
   struct Case {
     const char* what;
     Spoil spoil;
     bool deb;
-    // The message, with {app}, {json} and {program} for the fixture's paths.
-    std::string error;
+    std::string error;  // as ErrorLine takes it
   };
   const Case cases[] = {
       {"no package.json",
@@ -478,6 +588,14 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
        true,
        "the \"version\" \"v2\" cannot be a Debian version: it must start with "
        "a digit and hold only letters, digits and \".+~-\""},
+      {"version with an empty Debian revision",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "version": "1.0-"})");
+       },
+       true,
+       "the \"version\" \"1.0-\" cannot be a Debian version: a \"-\" must "
+       "be followed by a Debian revision, such as \"1.0-1\""},
       {"bad categories",
        [](const Fixture& f) {
          WriteFile(f.app + "package.json",
@@ -503,6 +621,27 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
        false,
        "the icon '{app}icons/small.png' named by \"window-icon\" is not a PNG "
        "file"},
+      {"menu icon that is not square",
+       [](const Fixture& f) {
+         WriteFile(f.app + "www/icon.png", PngHead(100, 60));
+       },
+       true,
+       "the icon '{app}www/icon.png' named by \"app-icon\" is 100x60 pixels, "
+       "which no desktop menu shows: a menu icon must be square and at least "
+       "16x16 (16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256 or 512 "
+       "fit exactly; other sizes go under the next smaller one)"},
+      {"menu icon too small",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "window": {"window-icon":
+                       "icons/small.png"}})");
+         WriteFile(f.app + "icons/small.png", PngHead(8, 8));
+       },
+       true,
+       "the icon '{app}icons/small.png' named by \"window-icon\" is 8x8 "
+       "pixels, which no desktop menu shows: a menu icon must be square and "
+       "at least 16x16 (16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256 "
+       "or 512 fit exactly; other sizes go under the next smaller one)"},
       {"no program",
        [](const Fixture& f) { fs::remove(f.program + "linux-shell"); }, false,
        "'{program}' is not an installed linux-shell (what \"cmake --install\" "
@@ -539,18 +678,7 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
     SCOPED_TRACE(c.what);
     Fixture fixture;
     c.spoil(fixture);
-    std::string expected = "apppack: " + c.error + "\n";
-    const std::pair<std::string, std::string> fields[] = {
-        {"{app}", fixture.app},
-        {"{program}", fixture.program},
-        {"{json}", fixture.app + "package.json"},
-        {"{out}", fixture.out},
-        {"{arch}", BuildArch()}};
-    for (const auto& [key, value] : fields) {
-      for (size_t at; (at = expected.find(key)) != std::string::npos;) {
-        expected.replace(at, key.size(), value);
-      }
-    }
+    const std::string expected = ErrorLine(fixture, c.error);
     const Fixture::Result result = fixture.Run(true, true, c.deb);
     EXPECT_EQ(1, result.code);
     EXPECT_EQ(expected, result.err);
@@ -558,6 +686,117 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
     if (fs::exists(fixture.out)) {
       EXPECT_TRUE(fs::is_empty(fixture.out));
     }
+  }
+}
+
+TEST(ApppackRunTest, IconsMustLieInTheAppFolderAndNotTakeApppacksNames) {
+  using Setup = void (*)(const Fixture&);
+  struct Case {
+    const char* icon;
+    Setup setup;
+    std::string error;  // as ErrorLine takes it; empty: packed
+  };
+  const std::string reserved =
+      "\" named by \"app-icon\" would take the place of a file apppack "
+      "writes (linux-shell, webext/, package.json, assets.dat, *.ext.so, "
+      ".apppack-ready-folder): give it another name";
+  const std::string leads_out =
+      "\" named by \"app-icon\" leads out of the app folder '{app}' through "
+      "a link";
+  const Case cases[] = {
+      {"lnk/secret.png",
+       [](const Fixture& f) {
+         WriteFile(f.dir.path() + "outside/secret.png", PngHead(48, 48));
+         fs::create_symlink(f.dir.path() + "outside", f.app + "lnk");
+       },
+       "the icon \"lnk/secret.png" + leads_out},
+      {"secret.png",
+       [](const Fixture& f) {
+         WriteFile(f.dir.path() + "outside/secret.png", PngHead(48, 48));
+         fs::create_symlink(f.dir.path() + "outside/secret.png",
+                            f.app + "secret.png");
+       },
+       "the icon \"secret.png" + leads_out},
+      {"lnk/small.png",
+       [](const Fixture& f) { fs::create_symlink("icons", f.app + "lnk"); },
+       ""},
+      {"alias.png",
+       [](const Fixture& f) {
+         fs::create_symlink("icons/small.png", f.app + "alias.png");
+       },
+       ""},
+      {"up/app/icons/small.png",
+       [](const Fixture& f) { fs::create_symlink("..", f.app + "up"); }, ""},
+      {"linux-shell",
+       [](const Fixture& f) {
+         WriteFile(f.app + "linux-shell", PngHead(48, 48));
+       },
+       "the icon \"linux-shell" + reserved},
+      {"package.json", [](const Fixture&) {},
+       "the icon \"package.json" + reserved},
+      {"assets.dat",
+       [](const Fixture& f) {
+         WriteFile(f.app + "assets.dat", PngHead(48, 48));
+       },
+       "the icon \"assets.dat" + reserved},
+      {"webext/shell_webext.so",
+       [](const Fixture& f) {
+         WriteFile(f.app + "webext/shell_webext.so", PngHead(48, 48));
+       },
+       "the icon \"webext/shell_webext.so" + reserved},
+      {"webext/icon.png",
+       [](const Fixture& f) {
+         WriteFile(f.app + "webext/icon.png", PngHead(48, 48));
+       },
+       "the icon \"webext/icon.png" + reserved},
+      {"Icon.EXT.so",
+       [](const Fixture& f) {
+         WriteFile(f.app + "Icon.EXT.so", PngHead(48, 48));
+       },
+       "the icon \"Icon.EXT.so" + reserved},
+      {".apppack-ready-folder",
+       [](const Fixture& f) {
+         WriteFile(f.app + ".apppack-ready-folder", PngHead(48, 48));
+       },
+       "the icon \".apppack-ready-folder" + reserved},
+      {"linux-shell.png",
+       [](const Fixture& f) {
+         WriteFile(f.app + "linux-shell.png", PngHead(48, 48));
+       },
+       ""},
+      {"icons/linux-shell",
+       [](const Fixture& f) {
+         WriteFile(f.app + "icons/linux-shell", PngHead(48, 48));
+       },
+       ""},
+      {"icons/icon.ext.so",
+       [](const Fixture& f) {
+         WriteFile(f.app + "icons/icon.ext.so", PngHead(48, 48));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon);
+    Fixture f;
+    c.setup(f);
+    WriteFile(f.app + "package.json",
+              std::string(R"({"name": "Star Field", "id": "star-field",
+                              "version": "1.4.0", "enable-devtools": false,
+                              "app-icon": ")") +
+                  c.icon + "\"}");
+    const Fixture::Result result = f.Run(true, false, false);
+    if (!c.error.empty()) {
+      EXPECT_EQ(1, result.code);
+      EXPECT_EQ(ErrorLine(f, c.error), result.err);
+      EXPECT_TRUE(fs::is_empty(f.out));
+      continue;
+    }
+    ASSERT_EQ(0, result.code) << result.err;
+    const std::string folder = f.out + "star-field-1.4.0-" + BuildArch() + "/";
+    const std::string icon = ReadFile(f.app + c.icon);
+    EXPECT_EQ(0u, icon.find("\x89PNG"));
+    EXPECT_EQ(icon, ReadFile(folder + c.icon));
+    EXPECT_EQ(BuildArchElf(), ReadFile(folder + "linux-shell"));
   }
 }
 
@@ -572,7 +811,10 @@ TEST(ApppackRunTest, ReadyFolderAndTarballHoldTheAppAndNothingElse) {
       "Stars.EXT.so", "assets.dat",   "icons/",  "icons/small.png",
       "linux-shell",  "package.json", "webext/", "webext/shell_webext.so",
       "www/",         "www/icon.png"};
-  EXPECT_EQ(expected, Listing(f.out + name + "/"));
+  // The folder alone carries apppack's mark.
+  std::vector<std::string> in_folder = expected;
+  in_folder.insert(in_folder.begin(), ".apppack-ready-folder");
+  EXPECT_EQ(in_folder, Listing(f.out + name + "/"));
   EXPECT_EQ(std::vector<std::string>({name + ".tar.gz", name + "/"}),
             Listing(f.out, false));
   EXPECT_TRUE(fs::status(f.out + name + "/linux-shell").permissions() ==
@@ -609,13 +851,251 @@ TEST(ApppackRunTest, ReadyFolderAndTarballHoldTheAppAndNothingElse) {
                 "package.json' (the default): the app opens a debugging port "
                 "on 127.0.0.1:9222; set it to false for players\n",
             result.err);
-  EXPECT_EQ(std::vector<std::string>(
-                {"Stars.EXT.so", "linux-shell", "package.json", "webext/",
-                 "webext/shell_webext.so", "www/", "www/icon.png",
-                 "www/index.html", "www/js/", "www/js/game.js"}),
-            Listing(f.out + name + "/"));
+  EXPECT_EQ(
+      std::vector<std::string>(
+          {".apppack-ready-folder", "Stars.EXT.so", "linux-shell",
+           "package.json", "webext/", "webext/shell_webext.so", "www/",
+           "www/icon.png", "www/index.html", "www/js/", "www/js/game.js"}),
+      Listing(f.out + name + "/"));
   EXPECT_EQ(std::vector<std::string>({name + ".tar.gz", name + "/"}),
             Listing(f.out, false));
+}
+
+// Everything below |root| without following links: each entry's relative
+// path and its content, link target or "folder".
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().string().substr(root.size());
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[name] = "folder";
+    } else {
+      entries[name] = "file: " + ReadFile(entry.path().string());
+    }
+  }
+  return entries;
+}
+
+TEST(ApppackRunTest, OutputsReplaceOnlyWhatApppackMadeAndNeverTheApp) {
+  enum Output { kFolder, kTar, kDeb };
+  // Puts something at |path|, where the output goes, or moves the app or
+  // the output folder.
+  using Setup = void (*)(Fixture & f, const std::string& path);
+  struct Case {
+    const char* what;
+    Output output;
+    bool all;  // asks for all three outputs, not only |output|
+    Setup setup;
+    std::string error;  // as ErrorLine takes it, {path} for the output's
+  };
+  const std::string in_the_way = "'{path}' is in the way: it is ";
+  const std::string move_it = "; move it away or remove it";
+  const std::string inside_app =
+      "'{path}' lies inside the app folder '{app}', which apppack reads: "
+      "choose another --output";
+  const auto foreign_folder = [](Fixture&, const std::string& path) {
+    WriteFile(path + "/notes.txt", "mine");
+  };
+  const auto regular_file = [](Fixture&, const std::string& path) {
+    WriteFile(path, "made before");
+  };
+  const auto out_in_app = [](Fixture& f, const std::string&) {
+    f.out = f.app + "dist/";
+    fs::create_directories(f.out);
+  };
+  const Case cases[] = {
+      {"a ready folder apppack made", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         ASSERT_EQ(0, f.Run(true, false, false).code);
+         WriteFile(path + "/stale.txt", "from the last run");
+       },
+       ""},
+      {"a folder apppack did not make", kFolder, false, foreign_folder,
+       in_the_way + "a folder apppack did not make" + move_it},
+      {"a folder apppack did not make, all outputs", kFolder, true,
+       foreign_folder, in_the_way + "a folder apppack did not make" + move_it},
+      {"a file", kFolder, false, regular_file, in_the_way + "a file" + move_it},
+      {"a link to a ready folder", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.dir.path() + "elsewhere/.apppack-ready-folder", "");
+         WriteFile(f.dir.path() + "elsewhere/notes.txt", "mine");
+         fs::create_directory_symlink(f.dir.path() + "elsewhere", path);
+       },
+       in_the_way + "a link" + move_it},
+      {"the app folder, a ready folder", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.app + ".apppack-ready-folder", "");
+         fs::rename(f.app, path);
+         f.app = path + "/";
+       },
+       "'{path}' is or holds the app folder '{app}': choose another --output"},
+      {"a ready folder holding the app folder", kFolder, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(path + "/.apppack-ready-folder", "");
+         fs::rename(f.app, path + "/src");
+         f.app = path + "/src/";
+       },
+       "'{path}' is or holds the app folder '{app}': choose another --output"},
+      {"output folder inside the app folder", kFolder, false, out_in_app,
+       inside_app},
+      {"a tarball made before", kTar, false, regular_file, ""},
+      {"a folder", kTar, false, foreign_folder,
+       in_the_way + "a folder" + move_it},
+      {"a link to a file", kTar, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.dir.path() + "elsewhere.tar.gz", "mine");
+         fs::create_symlink(f.dir.path() + "elsewhere.tar.gz", path);
+       },
+       in_the_way + "a link" + move_it},
+      {"output folder inside the app folder", kTar, false, out_in_app,
+       inside_app},
+      {"a package made before", kDeb, false, regular_file, ""},
+      {"a folder", kDeb, false, foreign_folder,
+       in_the_way + "a folder" + move_it},
+      {"a folder, all outputs", kDeb, true, foreign_folder,
+       in_the_way + "a folder" + move_it},
+      {"a link to a folder", kDeb, false,
+       [](Fixture& f, const std::string& path) {
+         WriteFile(f.dir.path() + "elsewhere/notes.txt", "mine");
+         fs::create_directory_symlink(f.dir.path() + "elsewhere", path);
+       },
+       in_the_way + "a link" + move_it},
+      {"output folder inside the app folder", kDeb, false, out_in_app,
+       inside_app},
+  };
+  const bool have_dpkg_deb = RunCommand("command -v dpkg-deb >/dev/null") == 0;
+  const std::string name = std::string("star-field-1.4.0-") + BuildArch();
+  const std::string files[] = {
+      name, name + ".tar.gz",
+      "star-field_1.4.0_" + std::string(BuildArch()) + ".deb"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(files[c.output] + ": " + c.what);
+    if (c.error.empty() && (c.output == kDeb || c.all) && !have_dpkg_deb) {
+      continue;
+    }
+    Fixture f;
+    c.setup(f, f.out + files[c.output]);
+    const std::string path = f.out + files[c.output];
+    const std::map<std::string, std::string> before = Snapshot(f.dir.path());
+    const Fixture::Result result =
+        f.Run(c.all || c.output == kFolder, c.all || c.output == kTar,
+              c.all || c.output == kDeb);
+    if (!c.error.empty()) {
+      std::string expected = ErrorLine(f, c.error);
+      expected.replace(expected.find("{path}"), 6, path);
+      EXPECT_EQ(1, result.code);
+      EXPECT_EQ(expected, result.err);
+      EXPECT_EQ("", result.out);
+      // Nothing made, nothing changed.
+      EXPECT_EQ(before, Snapshot(f.dir.path()));
+      continue;
+    }
+    ASSERT_EQ(0, result.code) << result.err;
+    EXPECT_EQ(path + "\n", result.out);
+    EXPECT_EQ(std::vector<std::string>(
+                  {files[c.output] + (c.output == kFolder ? "/" : "")}),
+              Listing(f.out, false));
+    if (c.output == kFolder) {
+      const std::vector<std::string> listing = Listing(path + "/");
+      EXPECT_EQ(1, std::count(listing.begin(), listing.end(),
+                              ".apppack-ready-folder"));
+      EXPECT_EQ(0, std::count(listing.begin(), listing.end(), "stale.txt"));
+    } else {
+      const std::string head = ReadFile(path).substr(0, 7);
+      EXPECT_EQ(c.output == kTar ? std::string("\x1f\x8b") : "!<arch>",
+                head.substr(0, c.output == kTar ? 2 : 7));
+    }
+  }
+}
+
+TEST(ApppackOutputCommitTest, ReplacingInStepsPutsTheOldFolderBack) {
+  struct Case {
+    const char* what;
+    bool exchange;                // the file system exchanges in one step
+    std::set<std::string> fails;  // renames from these fail
+    bool replaced;
+    std::string error;        // {final}; empty: none
+    bool left_aside = false;  // the old folder is left beside, as it says
+  };
+  const Case cases[] = {
+      {"exchange", true, {}, true, ""},
+      {"in steps", false, {}, true, ""},
+      {"old folder cannot move aside",
+       false,
+       {"final"},
+       false,
+       "cannot replace '{final}': Invalid cross-device link"},
+      {"new folder cannot take its place",
+       false,
+       {"staged"},
+       false,
+       "cannot replace '{final}': Invalid cross-device link"},
+      {"nor can the old one go back",
+       false,
+       {"staged", "aside"},
+       false,
+       "cannot replace '{final}': Invalid cross-device link; the old folder "
+       "is now '{final}.apppack-old-",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string final_path = dir.path() + "ready";
+    const std::string staged = dir.path() + "staging/ready";
+    WriteFile(final_path + "/.apppack-ready-folder", "");
+    WriteFile(final_path + "/old.txt", "old");
+    WriteFile(staged + "/.apppack-ready-folder", "");
+    WriteFile(staged + "/new.txt", "new");
+    RenameCalls calls = SystemRenameCalls();
+    if (!c.exchange) {
+      calls.exchange = [](const std::string&, const std::string&) {
+        errno = EINVAL;
+        return -1;
+      };
+    }
+    const RenameCalls system = SystemRenameCalls();
+    calls.rename = [&](const std::string& from, const std::string& to) {
+      const std::string label = from == staged       ? "staged"
+                                : from == final_path ? "final"
+                                                     : "aside";
+      if (c.fails.count(label)) {
+        errno = EXDEV;
+        return -1;
+      }
+      return system.rename(from, to);
+    };
+    std::string error;
+    try {
+      CommitOutput(staged, final_path, OutputKind::kFolder, calls);
+    } catch (const PackError& e) {
+      error = e.what();
+    }
+    std::string expected = c.error;
+    for (size_t at; (at = expected.find("{final}")) != std::string::npos;) {
+      expected.replace(at, 7, final_path);
+    }
+    const std::vector<std::string> listing = Listing(dir.path(), false);
+    if (c.left_aside) {
+      // Then the message ends with the folder's path, in quotes.
+      ASSERT_EQ(0u, error.rfind(expected, 0)) << error;
+      ASSERT_EQ('\'', error.back());
+      const size_t open = error.rfind('\'', error.size() - 2);
+      const std::string aside = error.substr(open + 1, error.size() - open - 2);
+      EXPECT_EQ(std::vector<std::string>(
+                    {fs::path(aside).filename().string() + "/", "staging/"}),
+                listing);
+      EXPECT_EQ("old", ReadFile(aside + "/old.txt"));
+      continue;
+    }
+    EXPECT_EQ(expected, error);
+    EXPECT_EQ(c.replaced ? "new" : "old",
+              ReadFile(final_path + (c.replaced ? "/new.txt" : "/old.txt")));
+    // No folder set aside is left behind.
+    EXPECT_EQ(std::vector<std::string>({"ready/", "staging/"}), listing);
+  }
 }
 
 TEST(ApppackRunTest, DebianPackageLayoutAndControl) {
@@ -676,6 +1156,21 @@ TEST(ApppackRunTest, DebianPackageLayoutAndControl) {
       "Categories=Game;\n"
       "StartupWMClass=Star Field\n",
       ReadFile(root + "usr/share/applications/star-field.desktop"));
+}
+
+TEST(ApppackRunTest, MenuIconOfAnUnlistedSizeGoesUnderTheNextSmallerOne) {
+  Fixture f;
+  if (RunCommand("command -v dpkg-deb >/dev/null") != 0) {
+    GTEST_SKIP() << "dpkg-deb is not installed";
+  }
+  WriteFile(f.app + "www/icon.png", PngHead(100, 100));
+  Fixture::Result result = f.Run(false, false, true);
+  ASSERT_EQ(0, result.code) << result.err;
+  const std::string deb = f.out + "star-field_1.4.0_" + BuildArch() + ".deb";
+  const std::string icons =
+      f.Output("dpkg-deb --contents '" + deb +
+               "' | awk '{print $6}' | grep '^./usr/share/icons/.*png$'");
+  EXPECT_EQ("./usr/share/icons/hicolor/96x96/apps/star-field.png\n", icons);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tools/apppack/elf_arch.h"
 #include "tools/apppack/pack_error.h"
+#include "tools/apppack/path_within.h"
 #include "tools/apppack/png_size.h"
 #include "tools/assetpack/bundle_writer.h"
 #include "tools/assetpack/folder_scanner.h"
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kProgram[] = "linux-shell";
+constexpr char kWebextFolder[] = "webext";
 constexpr char kWebextModule[] = "webext/shell_webext.so";
 constexpr char kExtensionSuffix[] = ".ext.so";
 constexpr size_t kExtensionSuffixSize = sizeof(kExtensionSuffix) - 1;
@@ -73,22 +75,50 @@ bool IsInsidePath(const std::string& path) {
   return true;
 }
 
+// Whether |icon| would take the place of what apppack itself writes into the
+// ready folder. Extensions count only beside the program, where it loads them.
+bool IsReservedName(const std::string& icon) {
+  const std::string top = icon.substr(0, icon.find('/'));
+  for (const char* name : {kProgram, kWebextFolder, "package.json",
+                           "assets.dat", kReadyFolderMark}) {
+    if (top == name) {
+      return true;
+    }
+  }
+  return top == icon && IsExtensionName(icon);
+}
+
+// Checks |icon| and gives its size in pixels.
 void CheckIcon(const std::string& app_dir,
                const std::string& key,
-               const std::string& icon) {
+               const std::string& icon,
+               uint32_t* width,
+               uint32_t* height) {
   const std::string quoted = "\"" + icon + "\"";
   if (!IsInsidePath(icon)) {
     throw PackError("the icon " + quoted + " named by \"" + key +
                     "\" must be a relative path inside the app folder");
+  }
+  if (IsReservedName(icon)) {
+    throw PackError("the icon " + quoted + " named by \"" + key +
+                    "\" would take the place of a file apppack writes "
+                    "(linux-shell, webext/, package.json, assets.dat, "
+                    "*.ext.so, " +
+                    kReadyFolderMark + "): give it another name");
   }
   const std::string path = app_dir + icon;
   if (!IsFile(path)) {
     throw PackError("the icon " + quoted + " named by \"" + key +
                     "\" is missing in '" + app_dir + "'");
   }
-  uint32_t width = 0;
-  uint32_t height = 0;
-  if (!ReadPngSize(ReadHead(path, 24), &width, &height)) {
+  // Links may lead anywhere, so the file itself must lie in the app folder,
+  // as links in www/ must.
+  if (!IsPathWithin(ResolvedPath(path), ResolvedPath(app_dir))) {
+    throw PackError("the icon " + quoted + " named by \"" + key +
+                    "\" leads out of the app folder '" + app_dir +
+                    "' through a link");
+  }
+  if (!ReadPngSize(ReadHead(path, 24), width, height)) {
     throw PackError("the icon '" + path + "' named by \"" + key +
                     "\" is not a PNG file");
   }
@@ -101,6 +131,8 @@ void CopyTree(const std::string& source, const std::string& target) {
 }
 
 }  // namespace
+
+const char kReadyFolderMark[] = ".apppack-ready-folder";
 
 void MakeFolders(const std::string& path) {
   std::error_code error;
@@ -176,13 +208,18 @@ AppSources CheckAppSources(const std::string& app_dir,
     if (icon.empty()) {
       continue;
     }
-    CheckIcon(app_dir, key, icon);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    CheckIcon(app_dir, key, icon, &width, &height);
     if (std::find(app.icons.begin(), app.icons.end(), icon) ==
         app.icons.end()) {
       app.icons.push_back(icon);
     }
     if (app.desktop_icon.empty()) {
       app.desktop_icon = icon;
+      app.desktop_icon_key = key;
+      app.desktop_icon_width = width;
+      app.desktop_icon_height = height;
     }
   }
   std::error_code error;

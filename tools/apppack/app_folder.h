@@ -1,11 +1,18 @@
 #ifndef TOOLS_APPPACK_APP_FOLDER_H_
 #define TOOLS_APPPACK_APP_FOLDER_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/apppack/app_manifest.h"
+
+// The file apppack writes into each ready folder it makes (not into the
+// tarball or the package), so that a later run replaces that folder and no
+// other. Nothing of an app can take the name: apppack refuses icons of that
+// name, and the program reads no such file.
+extern const char kReadyFolderMark[];
 
 // Checks that |program_dir| (ending in "/") holds an installed linux-shell:
 // the program and its web-process module webext/shell_webext.so, built for
@@ -20,6 +27,9 @@ struct AppSources {
   std::vector<std::string> extensions;  // *.ext.so file names, sorted
   std::vector<std::string> icons;       // paths package.json names, unique
   std::string desktop_icon;             // "app-icon", else "window-icon"
+  std::string desktop_icon_key;         // which of the two it is
+  uint32_t desktop_icon_width = 0;
+  uint32_t desktop_icon_height = 0;
 };
 
 // Checks the app folder against its manifest: www/ or assets.dat present,

@@ -167,6 +167,13 @@ std::string DebianVersion(const std::string& version) {
                     " cannot be a Debian version: it must start with a digit "
                     "and hold only letters, digits and \".+~-\"");
   }
+  // What follows the last "-" is the Debian revision, which must not be
+  // empty; an epoch is never there, as the version also names files.
+  if (version.back() == '-') {
+    throw PackError("the \"version\" " + Quoted(version) +
+                    " cannot be a Debian version: a \"-\" must be followed "
+                    "by a Debian revision, such as \"1.0-1\"");
+  }
   return version;
 }
 

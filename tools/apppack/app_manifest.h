@@ -37,7 +37,8 @@ std::string DebianPackageName(const std::string& id);
 std::string CheckedVersion(const std::string& version);
 
 // The Debian version: "version" when it is one (starting with a digit, then
-// letters, digits and ".+~-"), "0" when the app has none. Throws PackError.
+// letters, digits and ".+~-", not ending with "-"), "0" when the app has
+// none. Throws PackError.
 std::string DebianVersion(const std::string& version);
 
 // The window title when set, else the name: what players see in menus.

@@ -1,6 +1,5 @@
 #include "tools/apppack/app_packager.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -17,8 +17,8 @@
 #include "tools/apppack/app_manifest.h"
 #include "tools/apppack/child_process.h"
 #include "tools/apppack/debian_files.h"
+#include "tools/apppack/output_commit.h"
 #include "tools/apppack/pack_error.h"
-#include "tools/apppack/png_size.h"
 
 namespace fs = std::filesystem;
 
@@ -63,27 +63,31 @@ void WriteText(const std::string& path, const std::string& text) {
   chmod(path.c_str(), 0644);
 }
 
-// Moves |staged| to |final_path|. An existing folder there is exchanged
-// with the new one in one step and then removed with the staging folder.
-void Commit(const std::string& staged, const std::string& final_path) {
-  std::error_code error;
-  const bool replace_folder =
-      fs::is_directory(final_path, error) && !fs::is_symlink(final_path, error);
-  if (replace_folder && renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD,
-                                  final_path.c_str(), RENAME_EXCHANGE) == 0) {
-    return;
-  }
-  if (replace_folder) {
-    // No exchange on this file system: move the old folder aside first.
-    const std::string old = staged + ".old";
-    if (rename(final_path.c_str(), old.c_str()) != 0) {
-      throw PackError("cannot replace '" + final_path +
-                      "': " + strerror(errno));
+// The hicolor size of the menu icon, checked before any work is done.
+uint32_t MenuIconSize(const AppSources& app) {
+  const uint32_t size =
+      HicolorIconSize(app.desktop_icon_width, app.desktop_icon_height);
+  if (size == 0) {
+    const size_t count = std::size(kHicolorSizes);
+    std::string sizes;
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) {
+        sizes += i + 1 < count ? ", " : " or ";
+      }
+      sizes += std::to_string(kHicolorSizes[i]);
     }
+    const std::string smallest = std::to_string(kHicolorSizes[0]);
+    throw PackError("the icon '" + app.dir + app.desktop_icon +
+                    "' named by \"" + app.desktop_icon_key + "\" is " +
+                    std::to_string(app.desktop_icon_width) + "x" +
+                    std::to_string(app.desktop_icon_height) +
+                    " pixels, which no desktop menu shows: a menu icon must "
+                    "be square and at least " +
+                    smallest + "x" + smallest + " (" + sizes +
+                    " fit exactly; other sizes go under the next smaller "
+                    "one)");
   }
-  if (rename(staged.c_str(), final_path.c_str()) != 0) {
-    throw PackError("cannot create '" + final_path + "': " + strerror(errno));
-  }
+  return size;
 }
 
 void BuildDebTree(const AppManifest& manifest,
@@ -92,6 +96,7 @@ void BuildDebTree(const AppManifest& manifest,
                   const std::string& package,
                   const std::string& version,
                   const std::string& arch,
+                  uint32_t icon_size,
                   const std::string& root) {
   const std::string app_root = root + "opt/" + package + "/";
   MakeFolders(root + "DEBIAN");
@@ -116,14 +121,8 @@ void BuildDebTree(const AppManifest& manifest,
 
   std::string icon_name;
   if (!app.desktop_icon.empty()) {
-    std::ifstream in(app.dir + app.desktop_icon, std::ios::binary);
-    std::string head(24, '\0');
-    in.read(head.data(), head.size());
-    uint32_t width = 0;
-    uint32_t height = 0;
-    ReadPngSize(head, &width, &height);
     const std::string size =
-        std::to_string(width) + "x" + std::to_string(height);
+        std::to_string(icon_size) + "x" + std::to_string(icon_size);
     CopyFileWithMode(
         app.dir + app.desktop_icon,
         root + "usr/share/icons/hicolor/" + size + "/apps/" + package + ".png",
@@ -166,9 +165,30 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
                     ": apppack knows the runtime packages of amd64, arm64, "
                     "armhf and i386 only");
   }
+  const uint32_t icon_size =
+      request.make_deb && !app.desktop_icon.empty() ? MenuIconSize(app) : 0;
   std::error_code error;
   if (!fs::is_directory(output_dir, error)) {
     throw PackError("the output folder '" + output_dir + "' does not exist");
+  }
+  const std::string name =
+      stem + (version.empty() ? "" : "-" + version) + "-" + arch;
+  const std::string tarball = name + ".tar.gz";
+  const std::string deb = package + "_" + deb_version + "_" + arch + ".deb";
+  // Each output has the same name in the staging and the output folder.
+  std::vector<std::pair<std::string, OutputKind>> outputs;
+  if (request.make_tarball) {
+    outputs.emplace_back(tarball, OutputKind::kFile);
+  }
+  if (request.make_deb) {
+    outputs.emplace_back(deb, OutputKind::kFile);
+  }
+  if (request.make_folder) {
+    outputs.emplace_back(name, OutputKind::kFolder);
+  }
+  // Before any work, so that no output is made when one cannot be.
+  for (const auto& [file, kind] : outputs) {
+    CheckOutputPlace(output_dir + file, kind, app_dir);
   }
   if (manifest.config.enable_devtools) {
     fprintf(err,
@@ -179,34 +199,31 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   }
 
   StagingFolder staging(output_dir);
-  const std::string name =
-      stem + (version.empty() ? "" : "-" + version) + "-" + arch;
   const std::string folder = staging.path() + name + "/";
   MakeFolders(folder);
   AssembleAppFolder(app, program_dir, folder, request.keep_www, err);
 
-  std::vector<std::pair<std::string, std::string>> outputs;
   if (request.make_tarball) {
-    const std::string tarball = name + ".tar.gz";
     RunChecked({"tar", "--create", "--gzip", "--file", staging.path() + tarball,
                 "--sort=name", "--owner=0", "--group=0", "--numeric-owner",
                 "--directory", staging.path(), "--", name});
-    outputs.emplace_back(staging.path() + tarball, output_dir + tarball);
   }
   if (request.make_deb) {
     const std::string root = staging.path() + "deb/";
-    BuildDebTree(manifest, app, folder, package, deb_version, arch, root);
-    const std::string deb = package + "_" + deb_version + "_" + arch + ".deb";
+    BuildDebTree(manifest, app, folder, package, deb_version, arch, icon_size,
+                 root);
     RunChecked({"dpkg-deb", "--root-owner-group", "--build", root,
                 staging.path() + deb});
-    outputs.emplace_back(staging.path() + deb, output_dir + deb);
   }
   if (request.make_folder) {
-    outputs.emplace_back(staging.path() + name, output_dir + name);
+    // Only now: the tarball and the package go without the mark.
+    WriteText(folder + kReadyFolderMark,
+              "apppack made this folder and replaces it when it makes it "
+              "again.\n");
   }
-  for (const auto& [staged, final_path] : outputs) {
-    Commit(staged, final_path);
-    fprintf(out, "%s\n", final_path.c_str());
+  for (const auto& [file, kind] : outputs) {
+    CommitOutput(staging.path() + file, output_dir + file, kind);
+    fprintf(out, "%s\n", (output_dir + file).c_str());
   }
 }
 

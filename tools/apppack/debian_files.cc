@@ -17,6 +17,10 @@ std::string OneLine(const std::string& text) {
   return first == std::string::npos ? "" : line.substr(first, last - first + 1);
 }
 
+std::string OrElse(const std::string& value, const std::string& fallback) {
+  return value.empty() ? fallback : value;
+}
+
 // A desktop entry string value: backslash escapes for the characters the
 // format reserves.
 std::string DesktopValue(const std::string& text) {
@@ -82,11 +86,13 @@ ControlFields ControlFieldsFor(const AppManifest& manifest,
   for (const std::string& category : manifest.categories) {
     fields.game = fields.game || category == "Game";
   }
-  fields.maintainer = manifest.maintainer.empty()
-                          ? manifest.config.name + " <noreply@invalid>"
-                          : manifest.maintainer;
-  fields.synopsis = manifest.description.empty() ? DisplayName(manifest)
-                                                 : manifest.description;
+  // Blank values would make empty fields, which dpkg-deb warns about or
+  // refuses; the package name is there when the names are blank too.
+  const std::string name = OrElse(OneLine(manifest.config.name), package);
+  fields.maintainer =
+      OrElse(OneLine(manifest.maintainer), name + " <noreply@invalid>");
+  fields.synopsis = OrElse(OneLine(manifest.description),
+                           OrElse(OneLine(DisplayName(manifest)), package));
   return fields;
 }
 
@@ -135,6 +141,22 @@ std::string DesktopEntryText(const AppManifest& manifest,
   text += "Categories=" + categories + "\n";
   text += "StartupWMClass=" + DesktopValue(wm_class) + "\n";
   return text;
+}
+
+const uint32_t kHicolorSizes[13] = {16, 22, 24,  32,  36,  48, 64,
+                                    72, 96, 128, 192, 256, 512};
+
+uint32_t HicolorIconSize(uint32_t width, uint32_t height) {
+  uint32_t size = 0;
+  if (width != height) {
+    return size;
+  }
+  for (uint32_t listed : kHicolorSizes) {
+    if (listed <= width) {
+      size = listed;
+    }
+  }
+  return size;
 }
 
 uint64_t InstalledSizeKiB(const std::string& root) {

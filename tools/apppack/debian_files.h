@@ -43,6 +43,16 @@ std::string DesktopEntryText(const AppManifest& manifest,
                              const std::string& icon_name,
                              const std::string& wm_class);
 
+// The icon sizes the hicolor theme lists for apps (its <size>x<size>/apps
+// folders), as Debian 12's hicolor-icon-theme does; an icon elsewhere is
+// found by no menu.
+extern const uint32_t kHicolorSizes[13];
+
+// The hicolor size a menu icon of |width| by |height| pixels goes under: the
+// largest listed size not above it, so that menus scale it down, never up.
+// 0 for an icon that is not square or is smaller than the smallest size.
+uint32_t HicolorIconSize(uint32_t width, uint32_t height);
+
 // Installed-Size of the files below |root| as dpkg counts it: each regular
 // file rounded up to whole KiB, one KiB for each folder and link.
 uint64_t InstalledSizeKiB(const std::string& root);

@@ -234,26 +234,24 @@ void WrapperHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
     CefPostDelayedTask(
         TID_UI,
         base::BindOnce(&WrapperHandler::LoadAfterDeath,
-                       CefRefPtr<WrapperHandler>(this),
-                       browser->GetIdentifier(), decision.restart),
+                       CefRefPtr<WrapperHandler>(this), browser,
+                       decision.restart),
         std::chrono::duration_cast<std::chrono::milliseconds>(decision.delay)
             .count());
     return;
   }
-  LoadAfterDeath(browser->GetIdentifier(), decision.restart);
+  LoadAfterDeath(browser, decision.restart);
 }
 
-void WrapperHandler::LoadAfterDeath(int browser_id, bool restart) {
+void WrapperHandler::LoadAfterDeath(CefRefPtr<CefBrowser> browser,
+                                    bool restart) {
   CEF_REQUIRE_UI_THREAD();
   // The browser may have closed while a delay ran.
-  CefRefPtr<CefBrowser> browser;
+  bool live = false;
   for (const CefRefPtr<CefBrowser>& each : browsers_) {
-    if (each->GetIdentifier() == browser_id) {
-      browser = each;
-      break;
-    }
+    live = live || each->IsSame(browser);
   }
-  CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
+  CefRefPtr<CefFrame> frame = live ? browser->GetMainFrame() : nullptr;
   if (!frame) {
     return;
   }

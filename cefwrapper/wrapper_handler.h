@@ -99,7 +99,7 @@ class WrapperHandler : public CefClient,
   // After the page's process died: the start page (or, in a popup, its page)
   // again if |restart|, else the notice that the app stopped. Nothing if
   // the browser has closed since.
-  void LoadAfterDeath(int browser_id, bool restart);
+  void LoadAfterDeath(CefRefPtr<CefBrowser> browser, bool restart);
 
   const bool is_alloy_style_;
   WrapperApp* const app_;  // borrowed

@@ -310,6 +310,14 @@ TEST_F(WrapperHandlerTest, ADeadPageIsLoadedAgainUntilItDiesTooOften) {
   EXPECT_FALSE(Browse(stopped, true));
   EXPECT_TRUE(Browse(stopped + "x", true));
   EXPECT_TRUE(Browse("data:text/html,hi", true));
+
+  // The error page's process dies too: nothing is loaded now, later.
+  testing::internal::CaptureStderr();
+  handler_->OnRenderProcessTerminated(browser_, TS_PROCESS_CRASHED, 0, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error: the page's process ended (status 2, code 0); showing an "
+            "error page in 5 s, as it keeps ending\n");
+  EXPECT_EQ(frame_->loaded_urls.size(), 3u);
 }
 
 TEST_F(WrapperHandlerTest, PageTextsReachTheDispatcher) {

@@ -10,6 +10,8 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/downloads.cc
   src/browser/execute_process.cc
   src/browser/frame_impl.cc
+  src/browser/fullscreen_signals.cc
+  src/browser/hang_monitor.cc
   src/browser/image_impl.cc
   src/browser/inspector_front.cc
   src/browser/load_error.cc
@@ -28,6 +30,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/scheme_request.cc
   src/browser/screen_saver_hold.cc
   src/browser/v8_browser_side.cc
+  src/browser/web_features.cc
   src/browser/window_impl.cc
   src/browser/x_window.cc
 )

@@ -1,5 +1,6 @@
 #include "cefwrapper/wrapper_handler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,15 @@ constexpr std::chrono::seconds kRestartPeriod(60);
 // death, up to 10 minutes: a few starts an hour where a process can't live.
 constexpr std::chrono::seconds kFirstRestartDelay(5);
 constexpr std::chrono::minutes kMaxRestartDelay(10);
+
+// A page's process that the engine reports unresponsive (it has not
+// answered for 15 s) and that still has not answered this much later is
+// ended, and its page loaded again like after a crash. 30 s in all: far
+// beyond the few seconds a big game's start may block its page on a small
+// board (compiling WebAssembly, decoding assets), short enough for a board
+// nobody watches.
+constexpr std::chrono::seconds kUnresponsiveGrace(15);
+constexpr int kHungSeconds = 30;
 
 std::string DataUrlOf(const std::string& page) {
   return "data:text/html;base64," +
@@ -202,6 +212,42 @@ bool WrapperHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
   return url.compare(0, base_url.size(), base_url) != 0;
 }
 
+bool WrapperHandler::OnRenderProcessUnresponsive(
+    CefRefPtr<CefBrowser> browser,
+    CefRefPtr<CefUnresponsiveProcessCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
+  unresponsive_.emplace_back(browser, callback);
+  CefPostDelayedTask(
+      TID_UI,
+      base::BindOnce(&WrapperHandler::EndIfStillUnresponsive,
+                     CefRefPtr<WrapperHandler>(this), browser, callback),
+      std::chrono::duration_cast<std::chrono::milliseconds>(kUnresponsiveGrace)
+          .count());
+  return true;
+}
+
+void WrapperHandler::OnRenderProcessResponsive(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
+  unresponsive_.remove_if(
+      [&](const auto& entry) { return entry.first->IsSame(browser); });
+}
+
+void WrapperHandler::EndIfStillUnresponsive(
+    CefRefPtr<CefBrowser> browser,
+    CefRefPtr<CefUnresponsiveProcessCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
+  auto it = std::find_if(
+      unresponsive_.begin(), unresponsive_.end(), [&](const auto& entry) {
+        return entry.first->IsSame(browser) && entry.second == callback;
+      });
+  if (it == unresponsive_.end()) {
+    return;  // it answered, or its process ended otherwise
+  }
+  unresponsive_.erase(it);
+  ended_as_hung_.push_back(browser);
+  callback->Terminate();
+}
+
 void WrapperHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
                                                TerminationStatus status,
                                                int error_code,
@@ -210,9 +256,17 @@ void WrapperHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
   // Nobody may be watching the board: load the page again, keeping the
   // window and everything else of the browser process, unless it keeps
   // dying, which would only loop.
+  unresponsive_.remove_if(
+      [&](const auto& entry) { return entry.first->IsSame(browser); });
+  const size_t hung_before = ended_as_hung_.size();
+  ended_as_hung_.remove_if(
+      [&](const CefRefPtr<CefBrowser>& each) { return each->IsSame(browser); });
+  const bool hung = ended_as_hung_.size() != hung_before;
   const RestartLimiter::Decision decision =
       restart_limiter_.OnProcessDied(std::chrono::steady_clock::now());
-  const std::string reason = error_string.ToString();
+  const std::string reason =
+      hung ? "it did not answer for " + std::to_string(kHungSeconds) + " s"
+           : error_string.ToString();
   const long long delay_s =
       std::chrono::duration_cast<std::chrono::seconds>(decision.delay).count();
   std::string next =

@@ -3,6 +3,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 
 #include "cefwrapper/external_url_gate.h"
 #include "cefwrapper/restart_limiter.h"
@@ -80,6 +81,10 @@ class WrapperHandler : public CefClient,
                       CefRefPtr<CefRequest> request,
                       bool user_gesture,
                       bool is_redirect) override;
+  bool OnRenderProcessUnresponsive(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefUnresponsiveProcessCallback> callback) override;
+  void OnRenderProcessResponsive(CefRefPtr<CefBrowser> browser) override;
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
                                  TerminationStatus status,
                                  int error_code,
@@ -100,6 +105,11 @@ class WrapperHandler : public CefClient,
   // again if |restart|, else the notice that the app stopped. Nothing if
   // the browser has closed since.
   void LoadAfterDeath(CefRefPtr<CefBrowser> browser, bool restart);
+  // Ends the page's process if it still has not answered since
+  // OnRenderProcessUnresponsive gave |callback|.
+  void EndIfStillUnresponsive(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefUnresponsiveProcessCallback> callback);
 
   const bool is_alloy_style_;
   WrapperApp* const app_;  // borrowed
@@ -112,6 +122,14 @@ class WrapperHandler : public CefClient,
   std::string own_page_url_;
   // Page processes that died recently; UI thread only.
   RestartLimiter restart_limiter_;
+  // Browsers whose process does not answer, with the engine's callback;
+  // UI thread only.
+  std::list<std::pair<CefRefPtr<CefBrowser>,
+                      CefRefPtr<CefUnresponsiveProcessCallback>>>
+      unresponsive_;
+  // Browsers whose process this handler ended because it stopped
+  // answering, until its end is reported; UI thread only.
+  std::list<CefRefPtr<CefBrowser>> ended_as_hung_;
 
   IMPLEMENT_REFCOUNTING(WrapperHandler);
 };

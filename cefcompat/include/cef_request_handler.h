@@ -7,6 +7,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
 #include "include/cef_request.h"
+#include "include/cef_unresponsive_process_callback.h"
 
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
@@ -28,6 +29,14 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
                                 bool user_gesture) {
     return false;
   }
+
+  virtual bool OnRenderProcessUnresponsive(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefUnresponsiveProcessCallback> callback) {
+    return false;
+  }
+
+  virtual void OnRenderProcessResponsive(CefRefPtr<CefBrowser> browser) {}
 
   virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
                                          TerminationStatus status,

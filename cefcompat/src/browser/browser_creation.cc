@@ -8,6 +8,7 @@
 #include "include/views/cef_window.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/browser_view_impl.h"
+#include "src/browser/fullscreen_signals.h"
 #include "src/browser/navigation_signals.h"
 #include "src/browser/page_messages.h"
 #include "src/browser/permission_bridge.h"
@@ -35,6 +36,8 @@ CefRefPtr<BrowserViewImpl> CreateBrowser(
   ConnectPopupSignals(browser.get(), CreatePopupBrowser);
   ConnectPageMessages(browser.get());
   ConnectPermissionSignals(browser.get());
+  ConnectFullscreenSignals(browser.get());
+  browser->StartHangMonitor();
   CefRefPtr<BrowserViewImpl> view = new BrowserViewImpl(browser, delegate);
   if (!opener && delegate) {
     delegate->OnBrowserCreated(view, browser);

@@ -9,6 +9,7 @@
 #include "include/views/cef_window.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/screen_saver_hold.h"
+#include "src/browser/web_features.h"
 #include "src/browser/x_window.h"
 
 namespace cefcompat {
@@ -35,6 +36,7 @@ BrowserImpl::BrowserImpl(CefRefPtr<CefClient> client,
   webkit_settings_set_enable_developer_extras(settings, g.developer_extras);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
+  EnableChromiumWebFeatures(settings);
   if (g.autoplay_allowed) {
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   }
@@ -107,6 +109,7 @@ void BrowserImpl::Destroy() {
   }
   CefRefPtr<BrowserImpl> keep(this);
   SetWakeLocks(0);
+  hang_monitor_.reset();
   webkit_web_view_stop_loading(web_view_);
   CefRefPtr<CefLifeSpanHandler> handler =
       client_ ? client_->GetLifeSpanHandler() : nullptr;
@@ -364,10 +367,35 @@ bool BrowserImpl::IsAudioMuted() {
 }
 
 bool BrowserImpl::IsFullscreen() {
-  return false;
+  return element_fullscreen_;
 }
 
-void BrowserImpl::ExitFullscreen(bool will_cause_resize) {}
+void BrowserImpl::ExitFullscreen(bool will_cause_resize) {
+  if (!element_fullscreen_ || closed_) {
+    return;
+  }
+  // WebKit has no call for it: the page's own, from a world of ours (the
+  // document is shared), and leave-fullscreen follows.
+  webkit_web_view_evaluate_javascript(
+      web_view_, "if (document.fullscreenElement) document.exitFullscreen();",
+      -1, "cefcompat", nullptr, nullptr, nullptr, nullptr);
+}
+
+void BrowserImpl::SetElementFullscreen(bool fullscreen,
+                                       bool window_was_fullscreen) {
+  element_fullscreen_ = fullscreen;
+  window_fullscreen_before_ = window_was_fullscreen;
+}
+
+void BrowserImpl::StartHangMonitor() {
+  hang_monitor_ = std::make_unique<HangMonitor>(this);
+}
+
+bool BrowserImpl::TakeEndedAsHung() {
+  bool hung = ended_as_hung_;
+  ended_as_hung_ = false;
+  return hung;
+}
 
 cef_runtime_style_t BrowserImpl::GetRuntimeStyle() {
   return runtime_style_;

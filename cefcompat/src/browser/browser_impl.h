@@ -7,6 +7,7 @@
 #define CEFCOMPAT_SRC_BROWSER_BROWSER_IMPL_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "include/views/cef_browser_view.h"
 #include "include/views/cef_browser_view_delegate.h"
 #include "src/browser/frame_impl.h"
+#include "src/browser/hang_monitor.h"
 
 namespace cefcompat {
 
@@ -83,6 +85,16 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SetWakeLocks(int count);
   // Loads |url| in the main frame.
   void LoadMainFrame(const std::string& url);
+  // Element fullscreen, kept by fullscreen_signals.cc: whether an element of
+  // the page is fullscreen, and whether the window was before it.
+  void SetElementFullscreen(bool fullscreen, bool window_was_fullscreen);
+  bool window_fullscreen_before() const { return window_fullscreen_before_; }
+  // Starts watching that the web process answers (browser_creation.cc).
+  void StartHangMonitor();
+  // The web process is being ended because it stopped answering: its end is
+  // reported as such (navigation_signals.cc takes the mark).
+  void set_ended_as_hung(bool hung) { ended_as_hung_ = hung; }
+  bool TakeEndedAsHung();
 
   // CefBrowser methods:
   bool IsValid() override;
@@ -155,6 +167,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   NavigationState navigation_;
   PopupState popup_state_;
   int wake_locks_ = 0;  // screen wake locks of the current document
+  bool element_fullscreen_ = false;
+  bool window_fullscreen_before_ = false;
+  std::unique_ptr<HangMonitor> hang_monitor_;  // null once closed
+  bool ended_as_hung_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

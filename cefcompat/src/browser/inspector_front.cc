@@ -124,6 +124,9 @@ void OnSpliced(GObject*, GAsyncResult* result, gpointer data) {
   g_main_loop_quit(static_cast<GMainLoop*>(data));
 }
 
+// Forwarded connections open now; any thread.
+gint g_sessions = 0;
+
 // Runs on a worker thread of the service, one per connection.
 gboolean OnConnection(GThreadedSocketService*,
                       GSocketConnection* connection,
@@ -161,6 +164,7 @@ gboolean OnConnection(GThreadedSocketService*,
   if (g_output_stream_write_all(out, sent.data(), sent.size(), nullptr,
                                 front->cancellable, nullptr)) {
     // Both directions until either side ends, in a loop of this thread.
+    g_atomic_int_inc(&g_sessions);
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GMainLoop* loop = g_main_loop_new(context, FALSE);
@@ -173,6 +177,7 @@ gboolean OnConnection(GThreadedSocketService*,
     g_main_loop_unref(loop);
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
+    g_atomic_int_dec_and_test(&g_sessions);
   }
   g_object_unref(upstream);
   return TRUE;
@@ -309,6 +314,10 @@ int PickPrivateInspectorPort() {
     }
   }
   return 0;
+}
+
+bool InspectorSessionOpen() {
+  return g_atomic_int_get(&g_sessions) > 0;
 }
 
 }  // namespace cefcompat

@@ -27,6 +27,10 @@ bool StartInspectorFront(int public_port, int private_port);
 // Stops listening and ends the connections. UI thread.
 void StopInspectorFront();
 
+// True while a client of the debugging port is connected (an inspector may
+// be looking at a page, perhaps stopped at a breakpoint). Any thread.
+bool InspectorSessionOpen();
+
 // A loopback port for WebKit's own server that is free now and that web
 // pages cannot connect to (browsers refuse a fixed list of ports), or 0.
 int PickPrivateInspectorPort();

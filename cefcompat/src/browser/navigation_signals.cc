@@ -231,7 +231,14 @@ void OnProcessTerminated(WebKitWebView* view,
   CefRefPtr<BrowserImpl> keep(b);
   cef_termination_status_t status = TS_PROCESS_CRASHED;
   const char* text = "crashed";
-  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+  int code = 0;
+  if (b->TakeEndedAsHung()) {
+    // Ended by the hang monitor's callback: Chromium's result code for a
+    // hung renderer.
+    status = TS_PROCESS_WAS_KILLED;
+    text = "hung";
+    code = 2;
+  } else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
     status = TS_PROCESS_OOM;
     text = "exceeded the memory limit";
   } else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
@@ -243,7 +250,7 @@ void OnProcessTerminated(WebKitWebView* view,
   CefRefPtr<CefRequestHandler> handler =
       b->client() ? b->client()->GetRequestHandler() : nullptr;
   if (handler && !b->closed()) {
-    handler->OnRenderProcessTerminated(b, status, 0, std::string(text));
+    handler->OnRenderProcessTerminated(b, status, code, std::string(text));
   }
 }
 

@@ -368,6 +368,17 @@ void WindowImpl::SetFullscreen(bool fullscreen) {
     return;
   }
   fullscreen_ = fullscreen;
+  if (!fullscreen) {
+    // A fullscreen element of a page leaves with the window, so that the
+    // page and the window never disagree.
+    for (auto& child : children_) {
+      CefRefPtr<CefBrowserView> view = child->AsBrowserView();
+      CefRefPtr<CefBrowser> browser = view ? view->GetBrowser() : nullptr;
+      if (browser && browser->GetHost()->IsFullscreen()) {
+        browser->GetHost()->ExitFullscreen(true);
+      }
+    }
+  }
   if (delegate_) {
     delegate_->OnWindowFullscreenTransition(this, false);
   }

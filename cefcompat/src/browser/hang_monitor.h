@@ -1,0 +1,42 @@
+// Watches that a browser's web process keeps answering, in place of
+// Chromium's hang monitor. Every few seconds the page is asked to run an
+// empty script in a world of ours; an answer that has not come after
+// kUnresponsiveSeconds makes the client's request handler hear
+// OnRenderProcessUnresponsive, with a callback that waits once more or ends
+// the process (OnRenderProcessTerminated follows, as for a crash); an answer
+// after that, OnRenderProcessResponsive. Not while the page shows a script
+// dialog (it waits for the player then) or while a client of the debugging
+// port is connected (it may have stopped the page at a breakpoint), as
+// Chromium ignores a page with DevTools attached. UI thread only.
+#ifndef CEFCOMPAT_SRC_BROWSER_HANG_MONITOR_H_
+#define CEFCOMPAT_SRC_BROWSER_HANG_MONITOR_H_
+
+#include <memory>
+
+#include <webkit2/webkit2.h>
+
+namespace cefcompat {
+
+class BrowserImpl;
+
+// CEF's figure: a render process that has not answered for this long is
+// unresponsive.
+constexpr int kUnresponsiveSeconds = 15;
+
+class HangMonitor {
+ public:
+  // Watches |browser|'s web view until this is destroyed.
+  explicit HangMonitor(BrowserImpl* browser);
+  ~HangMonitor();
+  HangMonitor(const HangMonitor&) = delete;
+  HangMonitor& operator=(const HangMonitor&) = delete;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace cefcompat
+
+#endif  // CEFCOMPAT_SRC_BROWSER_HANG_MONITOR_H_

@@ -318,6 +318,80 @@ class WebProcessCrashTest(ShellTestCase):
         self.assertEqual(app.wait_exit(), 0)
 
 
+# What a page written for Chromium calls before a big save or at start.
+WEB_FEATURES = """
+const worker = (source) => new Promise((resolve) => {
+  const w = new Worker(URL.createObjectURL(new Blob([source])));
+  w.onmessage = (e) => { resolve(e.data); w.terminate(); };
+  w.onerror = (e) => resolve('error: ' + e.message);
+});
+const estimate = await navigator.storage.estimate();
+const persisted = await navigator.storage.persist();
+const webgl = await worker(`
+  const gl = new OffscreenCanvas(4, 4).getContext('webgl');
+  postMessage(!!gl);`);
+return {quota: estimate.quota > 0, usage: typeof estimate.usage,
+        persist: typeof persisted,
+        persisted: typeof await navigator.storage.persisted(),
+        webgl, directory: typeof navigator.storage.getDirectory,
+        orientation: typeof screen.orientation.type};
+"""
+
+
+class WebFeaturesTest(ShellTestCase):
+    """Features Chromium has on that the engine leaves off by default."""
+
+    def test_storage_orientation_and_webgl_in_workers(self):
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        self.assertEqual(app.js(WEB_FEATURES), {
+            "quota": True, "usage": "number", "persist": "boolean",
+            "persisted": "boolean", "directory": "undefined",
+            "webgl": True, "orientation": "string"})
+
+
+class HungPageTest(ShellTestCase):
+    """A page that stops answering (an endless loop in a game's update) is
+    ended and loaded again; a page that is only busy for a while is not."""
+
+    def error_lines(self, app):
+        return [l for l in app.stderr().splitlines() if l.startswith("Error: ")]
+
+    def test_an_endless_loop_is_ended_and_the_page_comes_back(self):
+        app = self.make_app(PACKAGE, www={"index.html": page(
+            "addEventListener('load', () => setTimeout(() => {"
+            " while (true) {} }, 300));")})
+        app.start(self.x)
+        app.wait_loaded()
+        app.mark()
+        # 15 s until the engine calls it unresponsive, 15 s more of grace,
+        # a few seconds between the engine's questions, then a start.
+        app.wait_loaded(timeout=75)
+        lines = self.error_lines(app)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("it did not answer for 30 s); loading it again",
+                      lines[0])
+        self.assertIsNone(app.proc.poll())
+
+    def test_a_page_busy_for_fifteen_seconds_is_left_alone(self):
+        app = self.make_app(PACKAGE, www={"index.html": page()})
+        app.start(self.x)
+        app.wait_loaded()
+        app.mark()
+        app.js("setTimeout(() => { const end = Date.now() + 15000;"
+               " while (Date.now() < end) {} tell('done', []); }, 0);"
+               "return 1;")
+        app.wait_record(lambda r: r["call"] == "message" and
+                        r["id"] == "done", timeout=40, what="the busy end")
+        # Still the same page, answering.
+        self.assertEqual(app.js("return 6 * 7;"), 42)
+        self.assertEqual(self.error_lines(app), [])
+        self.assertEqual(
+            [r for r in app.records()[app.log_offset:]
+             if r["call"] == "message" and r["id"] == "loaded"], [])
+
+
 class ScreenSaverTest(ShellTestCase):
     """A game played with a gamepad makes no X input: the screen saver must
     not start while the window is fullscreen."""

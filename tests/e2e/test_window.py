@@ -217,3 +217,121 @@ class FullscreenTest(ShellTestCase):
                 self.wait_state(window, wanted, str(message))
         app.close_window(self.x)
         self.assertEqual(app.wait_exit(), 0)
+
+
+# A canvas over the whole page that asks for fullscreen when clicked, as a
+# game's fullscreen button does; the page notes each fullscreenchange.
+CANVAS_PAGE = page(
+    head="<style>html,body{margin:0;height:100%;overflow:hidden}"
+         "canvas{display:block;width:100%;height:100%;"
+         "background:rgb(0,128,255)}</style>",
+    body="""
+    const canvas = document.createElement('canvas');
+    document.body.appendChild(canvas);
+    window.changes = [];
+    canvas.addEventListener('click', () => {
+      canvas.requestFullscreen().catch((e) => changes.push('refused'));
+    });
+    document.addEventListener('fullscreenchange', () => {
+      changes.push(document.fullscreenElement ? 'enter' : 'exit');
+    });""")
+
+
+class ElementFullscreenMixin:
+    """A page's own fullscreen request (a click on a canvas) makes the
+    window fullscreen, and every way out brings it back."""
+
+    def run_element_fullscreen(self, window_fullscreen):
+        app = self.make_app({"name": NAME, "id": ID, "window": {
+            "width": 800, "height": 600}}, www={"index.html": CANVAS_PAGE})
+        app.start(self.x)
+        app.wait_loaded()
+        window = app.window_id(self.x)
+        wait_until(lambda: geometry(self.x, window)[2:] == (800, 600), 10,
+                   "the configured size")
+        before = geometry(self.x, window)
+        screen = (0, 0) + self.x.size
+
+        def state():
+            return app.js("return [!!document.fullscreenElement, "
+                          "changes.join(',')];")
+
+        def wait_window(full, what):
+            wanted = screen if full else before
+            try:
+                wait_until(lambda: geometry(self.x, window) == wanted and
+                           window_fullscreen(window) in (None, full), 10,
+                           what)
+            except AssertionError:
+                self.fail("%s: geometry %s, fullscreen %s, page %s" % (
+                    what, geometry(self.x, window), window_fullscreen(window),
+                    state()))
+
+        def click():
+            self.x.run(["xdotool", "mousemove", "--window", str(window),
+                        "200", "200", "click", "1"])
+
+        # Without a gesture the engine refuses, and nothing changes.
+        app.js("document.body.requestFullscreen().catch(() => "
+               "changes.push('refused')); return 1;")
+        wait_until(lambda: state()[1] == "refused", 10, "the refusal")
+        self.assertEqual(geometry(self.x, window), before)
+        app.js("changes.length = 0; return 1;")
+
+        ways_out = [
+            ("Escape", lambda: self.x.run(["xdotool", "key", "Escape"])),
+            ("exitFullscreen", lambda: app.js(
+                "document.exitFullscreen(); return 1;")),
+            ("set-fullscreen false", lambda: app.js(send_js(
+                {"type": "set-fullscreen", "fullscreen": False}))),
+        ]
+        for name, leave in ways_out:
+            with self.subTest(way_out=name):
+                click()
+                wait_window(True, "fullscreen after the click")
+                wait_until(lambda: state() == [True, "enter"], 10,
+                           "the page in fullscreen")
+                # Asking again for what already is changes nothing.
+                app.js(send_js({"type": "set-fullscreen",
+                                "fullscreen": True}))
+                leave()
+                wait_window(False, "back after " + name)
+                wait_until(lambda: state() == [False, "enter,exit"], 10,
+                           "the page out of fullscreen")
+                app.js("changes.length = 0; return 1;")
+
+        # A window made fullscreen by the page message stays so when the
+        # element leaves, and the message brings both back.
+        app.js(send_js({"type": "set-fullscreen", "fullscreen": True}))
+        wait_window(True, "fullscreen by the message")
+        click()
+        wait_until(lambda: state() == [True, "enter"], 10,
+                   "the page in fullscreen")
+        self.x.run(["xdotool", "key", "Escape"])
+        wait_until(lambda: state() == [False, "enter,exit"], 10,
+                   "the page out of fullscreen")
+        time.sleep(1)
+        wait_window(True, "still fullscreen by the message")
+        app.js(send_js({"type": "set-fullscreen", "fullscreen": False}))
+        wait_window(False, "back by the message")
+        app.close_window(self.x)
+        self.assertEqual(app.wait_exit(), 0)
+
+
+class ElementFullscreenBareTest(ElementFullscreenMixin, ShellTestCase):
+    """On an X server without a window manager, as a kiosk runs."""
+
+    def test_a_click_fills_the_screen_and_every_way_out_restores(self):
+        self.run_element_fullscreen(lambda window: None)
+
+
+class ElementFullscreenManagedTest(ElementFullscreenMixin, ShellTestCase):
+    """Under a window manager, which carries out fullscreen itself."""
+
+    window_manager = True
+
+    def test_a_click_fills_the_screen_and_every_way_out_restores(self):
+        def fullscreen(window):
+            return "_NET_WM_STATE_FULLSCREEN" in self.x.run(
+                ["xprop", "-id", str(window), "_NET_WM_STATE"])
+        self.run_element_fullscreen(fullscreen)

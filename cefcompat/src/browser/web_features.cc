@@ -13,12 +13,6 @@ const char* const kFeatures[] = {
     // navigator.storage: persist(), persisted(), estimate() before big saves.
     "StorageAPI",
     "StorageAPIEstimate",
-    // The origin private file system (navigator.storage.getDirectory()),
-    // with the synchronous access handles and writable streams that
-    // WebAssembly file systems and SQLite builds use.
-    "FileSystem",
-    "AccessHandle",
-    "FileSystemWritableStream",
     // screen.orientation: games lock the orientation when they go
     // fullscreen and fail where the object is missing.
     "ScreenOrientationAPI",

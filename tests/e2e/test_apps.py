@@ -300,6 +300,34 @@ class CrossOriginIsolationTest(ShellTestCase):
                         '"type":"wrapper-init-response"}',
                         what="the handshake")
 
+    def test_a_program_built_with_emscripten_pthreads_runs(self):
+        program = env_path("E2E_THREADS_PROGRAM")
+        if not program:
+            self.skipTest("emcc is not installed")
+        app = self.isolated_app()
+        for name in ("sum.js", "sum.worker.js", "sum.wasm"):
+            shutil.copy(os.path.join(program, name), app.www)
+        app.start(self.x)
+        app.wait_loaded()
+        # main() runs in a thread of its own, as Emscripten advises; all
+        # threads are workers started from the app's folder.
+        self.assertEqual(app.js("""
+            const lines = [];
+            const printed = new Promise((ok) => {
+              window.Module = {
+                print: (text) => { lines.push(text); ok(); },
+                printErr: (text) => lines.push('stderr: ' + text),
+                onAbort: (what) => { lines.push('abort: ' + what); ok(); },
+              };
+              window.addEventListener('error', (e) => {
+                lines.push('error: ' + e.message); ok(); });
+            });
+            const script = document.createElement('script');
+            script.src = 'sum.js';
+            document.body.appendChild(script);
+            await printed;
+            return lines;""", timeout=40), ["sum 450015000 from 3 threads"])
+
     def test_the_engine_option_follows_the_key_and_the_user(self):
         # Without the key: no isolation, and WebKit shows no
         # SharedArrayBuffer. A value the user gave JavaScriptCore wins over

@@ -237,13 +237,15 @@ return {waited: await waited, woken: await woken,
 """
 
 STATE = """return {isolated: crossOriginIsolated,
-                   sab: typeof SharedArrayBuffer};"""
+                   sab: typeof SharedArrayBuffer,
+                   coop: (await fetch('index.html')).headers.get(
+                       'cross-origin-opener-policy')};"""
 
 
 class CrossOriginIsolationTest(ShellTestCase):
     """"cross-origin-isolated": true gives the app's threads shared memory
-    (Emscripten pthreads, threaded engine builds); without it nothing
-    changes."""
+    (Emscripten pthreads, threaded engine builds) and keeps the rest
+    working; without it nothing changes."""
 
     def isolated_app(self, env=None):
         # The page and the workers from assets.dat (when assetpack is built),
@@ -261,7 +263,8 @@ class CrossOriginIsolationTest(ShellTestCase):
         shutil.copy(os.path.join(SAMPLE_MEDIA, "chime.ogg"), app.www)
         app.start(self.x)
         app.wait_loaded()
-        self.assertEqual(app.js(STATE), {"isolated": True, "sab": "function"})
+        self.assertEqual(app.js(STATE), {"isolated": True, "sab": "function",
+                                         "coop": "same-origin"})
         self.assertEqual(app.js(THREADS), {"waited": ["ok", 42], "woken": 1,
                                            "memory": [True, 7, 9]})
 
@@ -329,22 +332,21 @@ class CrossOriginIsolationTest(ShellTestCase):
             return lines;""", timeout=40), ["sum 450015000 from 3 threads"])
 
     def test_the_engine_option_follows_the_key_and_the_user(self):
-        # Without the key: no isolation, and WebKit shows no
+        # Without the key nothing is isolated, and WebKit shows no
         # SharedArrayBuffer. A value the user gave JavaScriptCore wins over
         # the key.
         cases = [
-            ("no key", dict(PACKAGE), None,
-             {"isolated": False, "sab": "undefined"}),
-            ("user says no", None, {"JSC_useSharedArrayBuffer": "false"},
-             {"isolated": True, "sab": "undefined"}),
+            ("no key", False, None,
+             {"isolated": False, "sab": "undefined", "coop": None}),
+            ("the user's option off", True,
+             {"JSC_useSharedArrayBuffer": "false"},
+             {"isolated": True, "sab": "undefined", "coop": "same-origin"}),
         ]
-        for name, package, env, expected in cases:
+        for name, key, env, expected in cases:
             with self.subTest(name):
-                if package is None:
-                    app = self.isolated_app(env=env)
-                else:
-                    app = self.make_app(package, www={"index.html": page()},
-                                        env=env)
+                app = (self.isolated_app(env=env) if key else
+                       self.make_app(PACKAGE, www={"index.html": page()},
+                                     env=env))
                 app.start(self.x)
                 app.wait_loaded()
                 self.assertEqual(app.js(STATE), expected)

@@ -22,7 +22,7 @@ packages=(
   # sdk/js tests: Node's test runner and tsc
   nodejs node-typescript
   # end-to-end tests: a C program built with Emscripten's pthreads, run by an
-  # app with cross-origin isolation (about 110 MB to fetch, 40 s to install)
+  # app with cross-origin isolation (110-130 MB to fetch; 40 s to install here)
   emscripten
   # shipping: apppack's tools and the checks of the packages it makes
   file desktop-file-utils

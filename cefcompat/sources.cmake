@@ -35,6 +35,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/x_window.cc
 )
 set(CEFCOMPAT_RENDERER_SOURCES
+  src/renderer/cross_origin_isolation.cc
   src/renderer/media_channel.cc
   src/renderer/media_source.cc
   src/renderer/render_browser.cc

@@ -10,6 +10,7 @@ PackageConfig::PackageConfig()
     : main("index.html"),
       in_process_gpu(false),
       enable_devtools(true),
+      cross_origin_isolated(false),
       window_width(854),
       window_height(480),
       start_up_fullscreen(false) {}
@@ -27,6 +28,7 @@ void PackageConfig::Parse(const std::string& text) {
   app_icon = GetJsonString(root, "app-icon", "");
   enable_devtools = GetJsonBool(root, "enable-devtools", true);
   in_process_gpu = GetJsonBool(root, "in-process-gpu", false);
+  cross_origin_isolated = GetJsonBool(root, "cross-origin-isolated", false);
 
   // Inserting access: a null root becomes an object; any root that is neither
   // object nor null throws a type error here.

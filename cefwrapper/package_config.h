@@ -19,6 +19,9 @@ struct PackageConfig {
   std::string app_icon;
   bool in_process_gpu;
   bool enable_devtools;
+  // "cross-origin-isolated": app:// answers carry the headers that make the
+  // app's pages cross-origin isolated (SharedArrayBuffer for threads).
+  bool cross_origin_isolated;
   std::string window_title;
   int32_t window_width;
   int32_t window_height;

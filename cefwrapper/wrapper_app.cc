@@ -88,6 +88,13 @@ void WrapperApp::OnBeforeCommandLineProcessing(
   if (config_->in_process_gpu) {
     command_line->AppendSwitch("in-process-gpu");
   }
+  if (config_->cross_origin_isolated) {
+    // The app's pages carry the isolation headers. Chromium isolates them by
+    // those alone and ignores this switch; an engine that cannot tell them
+    // apart by their headers learns it from here.
+    command_line->AppendSwitchWithValue("cross-origin-isolated-schemes",
+                                        kAppScheme);
+  }
 }
 
 void WrapperApp::OnRegisterCustomSchemes(

@@ -74,6 +74,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   // The URL the main browser starts with.
   std::string start_url() const { return base_url_ + config_->main; }
   const std::string& www_dir() const { return www_dir_; }
+  // package.json's "cross-origin-isolated". Any thread (read-only).
+  bool cross_origin_isolated() const { return config_->cross_origin_isolated; }
   const AssetBundle& asset_bundle() const { return asset_bundle_; }
 
  private:

@@ -74,6 +74,9 @@ SettingsOutcome ReadAppSettings(std::optional<std::string_view> file_bytes) {
   AppSettings& settings = outcome.settings;
   settings.app_name = GetText(root, "name");
   settings.main_url = GetText(root, "main");
+  auto isolated = root.find("cross-origin-isolated");
+  settings.cross_origin_isolated =
+      isolated != root.end() && isolated->is_boolean() && isolated->get<bool>();
   auto window = root.find("window");
   if (window != root.end() && window->is_object()) {
     ReadWindow(*window, settings);

@@ -7,8 +7,9 @@
 #include <string_view>
 
 // The macOS program's settings from package.json. It reads only "name",
-// "main" and the "window" object's "title", "width", "height" and
-// "theme-color", and applies no defaults: what is missing stays missing.
+// "main", "cross-origin-isolated" and the "window" object's "title",
+// "width", "height" and "theme-color", and applies no defaults: what is
+// missing stays missing.
 namespace macshell {
 
 // An opaque device-RGB colour; the components are kept as given, unscaled
@@ -28,6 +29,7 @@ struct AppSettings {
   int32_t window_height = 0;                // "window" / "height", points
   bool use_theme_color = false;             // "window" / "theme-color"
   ThemeColor theme_color;                   // Set when use_theme_color.
+  bool cross_origin_isolated = false;       // "cross-origin-isolated"
 };
 
 enum class SettingsFailure {
@@ -49,6 +51,8 @@ struct SettingsOutcome {
 // - "theme-color": an array whose elements 0, 1 and 2 are red, green and
 //   blue (numbers or numeric texts, single precision); anything that is not
 //   an array of at least three elements gives no theme colour.
+// - "cross-origin-isolated": only the JSON value true turns it on, as in
+//   linux-shell, so that one package.json means the same in both programs.
 // - A "window" that is not an object counts as absent.
 SettingsOutcome ReadAppSettings(std::optional<std::string_view> file_bytes);
 

@@ -26,10 +26,15 @@ struct SchemeResponse {
 // whole file, or is empty when the read failed. A file gets 200 with
 // "Content-Type", "Content-Length" and "Cache-Control: no-store"; a failed
 // read gets 404 with only "Cache-Control: no-store" and the body
-// "File not found".
+// "File not found". With |cross_origin_isolated| (package.json's
+// "cross-origin-isolated") both also carry "Cross-Origin-Opener-Policy:
+// same-origin", "Cross-Origin-Embedder-Policy: require-corp" and
+// "Cross-Origin-Resource-Policy: same-origin", so that the app's pages are
+// cross-origin isolated (SharedArrayBuffer) and stay so on a 404.
 SchemeResponse ResponseForReadOutcome(
     std::string_view url,
-    std::optional<std::string_view> file_bytes);
+    std::optional<std::string_view> file_bytes,
+    bool cross_origin_isolated);
 
 }  // namespace macshell
 

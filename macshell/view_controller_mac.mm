@@ -224,8 +224,8 @@ WKNavigationActionPolicy ApplyNavigationDecision(
                                                           error:nil]
                                : nil;
 
-  macshell::SchemeResponse response =
-      macshell::ResponseForReadOutcome(urlText, BytesOf(fileBytes));
+  macshell::SchemeResponse response = macshell::ResponseForReadOutcome(
+      urlText, BytesOf(fileBytes), settings_.cross_origin_isolated);
   NSMutableDictionary<NSString*, NSString*>* headers =
       [NSMutableDictionary dictionary];
   for (const auto& [name, value] : response.headers) {

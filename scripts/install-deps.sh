@@ -21,6 +21,9 @@ packages=(
   openbox fonts-dejavu-core
   # sdk/js tests: Node's test runner and tsc
   nodejs node-typescript
+  # end-to-end tests: a C program built with Emscripten's pthreads, run by an
+  # app with cross-origin isolation (110-130 MB to fetch; 40 s to install here)
+  emscripten
   # shipping: apppack's tools and the checks of the packages it makes
   file desktop-file-utils
   # benchmarks (bench/shell_bench.py, tests/compat/bench/compat_bench.py):

@@ -225,6 +225,16 @@ void AppResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response,
   if (!content_range_.empty()) {
     response->SetHeaderByName("Content-Range", content_range_, true);
   }
+  if (app_->cross_origin_isolated()) {
+    // On every answer, error pages too: a document without them would end
+    // the isolation of the window or frame that shows it.
+    response->SetHeaderByName("Cross-Origin-Opener-Policy", "same-origin",
+                              true);
+    response->SetHeaderByName("Cross-Origin-Embedder-Policy", "require-corp",
+                              true);
+    response->SetHeaderByName("Cross-Origin-Resource-Policy", "same-origin",
+                              true);
+  }
   response_length = static_cast<int64_t>(length_);
 }
 

@@ -13,6 +13,8 @@ class WrapperApp;
 // Answers one app://localhost/ request: the file from the asset bundle if its
 // directory has it, otherwise from www/, whole or as a single byte range; or
 // a small HTML page for 404, 416 and 500. Sizes and positions are 64-bit.
+// With package.json's "cross-origin-isolated", every answer carries
+// Cross-Origin-Opener-, -Embedder- and -Resource-Policy headers.
 //
 // Threading: CEF calls one method at a time (on its IO thread). Every piece
 // is read at an explicit position, so requests that share the bundle's file

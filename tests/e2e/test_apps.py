@@ -1,7 +1,8 @@
 """What real apps on an unattended board need: module scripts and other
 types the engine enforces, hash routes and cache-busting queries, many
 requests at once, recovery from a dead web process, no screen blanking while
-fullscreen, and keyboard focus without a window manager."""
+fullscreen, keyboard focus without a window manager, and shared memory
+between threads for cross-origin isolated apps."""
 
 import json
 import os
@@ -10,10 +11,13 @@ import shutil
 import signal
 import time
 
-from harness import (START_TIMEOUT, ShellTestCase, descendants_of, geometry,
-                     page, raw_property, wait_until)
+from harness import (START_TIMEOUT, ShellTestCase, descendants_of, env_path,
+                     geometry, page, raw_property, wait_until)
 
 PACKAGE = {"name": "Apps", "id": "e2e-apps"}
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE_MEDIA = os.path.join(HERE, "..", "..", "examples", "sample-app", "www",
+                            "media")
 
 # A WebAssembly module exporting ans() = 42.
 WASM = bytes.fromhex("0061736d01000000" "0105016000017f" "03020100"
@@ -182,6 +186,171 @@ class ManyRequestsTest(ShellTestCase):
         # than there are spare descriptors all succeed.
         self.assertEqual(app.js(FETCH_MANY % 20, timeout=60),
                          {"200:100": 20})
+
+
+ISOLATION_HEADERS = {"cross-origin-opener-policy": "same-origin",
+                     "cross-origin-embedder-policy": "require-corp",
+                     "cross-origin-resource-policy": "same-origin"}
+
+# Workers of the isolated app: one sleeps in Atomics.wait until the other
+# wakes it; one writes into a shared WebAssembly memory.
+THREAD_FILES = {
+    "waiter.js": "onmessage = (e) => {"
+                 " const i32 = new Int32Array(e.data);"
+                 " const result = Atomics.wait(i32, 0, 0, 15000);"
+                 " postMessage([result, Atomics.load(i32, 1)]); };",
+    # Notifies until a waiter was woken: notify() counts only threads that
+    # sleep, so a count of 1 means the waiter was asleep and is awake.
+    "waker.js": "onmessage = (e) => {"
+                " const i32 = new Int32Array(e.data);"
+                " Atomics.store(i32, 1, 42);"
+                " let woken = 0;"
+                " for (let i = 0; i < 10000 && !woken; i++) {"
+                "  woken = Atomics.notify(i32, 0, 1);"
+                "  if (!woken) Atomics.wait(i32, 2, 0, 1); }"
+                " postMessage(woken); };",
+    "memory.js": "onmessage = (e) => {"
+                 " const bytes = new Uint8Array(e.data.buffer);"
+                 " bytes[0] = 7; bytes[65535] = 9; postMessage('written'); };",
+}
+
+THREADS = """
+const answer = (w) => new Promise((ok, no) => {
+  w.onmessage = (e) => ok(e.data);
+  w.onerror = (e) => no('worker error: ' + e.message);
+});
+const sab = new SharedArrayBuffer(16);
+const waiter = new Worker('waiter.js'), waker = new Worker('waker.js');
+const waited = answer(waiter), woken = answer(waker);
+waiter.postMessage(sab);
+waker.postMessage(sab);
+
+const memory = new WebAssembly.Memory({initial: 1, maximum: 1, shared: true});
+const writer = new Worker('memory.js');
+const written = answer(writer);
+writer.postMessage(memory);
+await written;
+const bytes = new Uint8Array(memory.buffer);
+return {waited: await waited, woken: await woken,
+        memory: [memory.buffer instanceof SharedArrayBuffer, bytes[0],
+                 bytes[65535]]};
+"""
+
+STATE = """return {isolated: crossOriginIsolated,
+                   sab: typeof SharedArrayBuffer,
+                   coop: (await fetch('index.html')).headers.get(
+                       'cross-origin-opener-policy')};"""
+
+
+class CrossOriginIsolationTest(ShellTestCase):
+    """"cross-origin-isolated": true gives the app's threads shared memory
+    (Emscripten pthreads, threaded engine builds) and keeps the rest
+    working; without it nothing changes."""
+
+    def isolated_app(self, env=None):
+        # The page and the workers from assets.dat (when assetpack is built),
+        # the agent, its commands and the data from www/: both sources carry
+        # the headers.
+        files = dict(THREAD_FILES, **{"index.html": page()})
+        www = {"data.bin": bytes(range(100))}
+        package = dict(PACKAGE, **{"cross-origin-isolated": True})
+        if env_path("E2E_ASSETPACK"):
+            return self.make_app(package, www=www, bundle=files, env=env)
+        return self.make_app(package, www=dict(www, **files), env=env)
+
+    def test_with_the_key_workers_share_memory_and_wake_each_other(self):
+        app = self.isolated_app()
+        shutil.copy(os.path.join(SAMPLE_MEDIA, "chime.ogg"), app.www)
+        app.start(self.x)
+        app.wait_loaded()
+        self.assertEqual(app.js(STATE), {"isolated": True, "sab": "function",
+                                         "coop": "same-origin"})
+        self.assertEqual(app.js(THREADS), {"waited": ["ok", 42], "woken": 1,
+                                           "memory": [True, 7, 9]})
+
+        # Every kind of answer carries the headers; ranges stay exact.
+        answers = app.js("""
+            const out = [];
+            for (const [path, range] of [['index.html', null],
+                ['data.bin', 'bytes=10-13'], ['data.bin', 'bytes=200-'],
+                ['missing.js', null]]) {
+              const r = await fetch(path, {headers: range ? {Range: range} : {}});
+              const headers = {};
+              for (const name of %s) headers[name] = r.headers.get(name);
+              out.push([r.status, headers,
+                        Array.from(new Uint8Array(await r.arrayBuffer()))
+                            .slice(0, 4)]);
+            }
+            return out;""" % json.dumps(sorted(ISOLATION_HEADERS)))
+        self.assertEqual([a[0] for a in answers], [200, 206, 416, 404])
+        for status, headers, _ in answers:
+            self.assertEqual(headers, ISOLATION_HEADERS, status)
+        self.assertEqual(answers[1][2], [10, 11, 12, 13])
+
+        # Sound through the engine's media player, and the bridge.
+        self.assertEqual(app.js("""
+            const el = new Audio('chime.ogg');
+            return await new Promise((ok) => {
+              el.onended = () => ok('ended');
+              el.onerror = () => ok('error ' + (el.error && el.error.code));
+              el.play().catch((e) => ok(e.name));
+            });""", timeout=40), "ended")
+        app.js("n6_linux_cef_sendmessage('{\"type\":\"wrapper-init\"}');"
+               "return 1;")
+        app.wait_record(lambda r: r["call"] == "message" and
+                        r["id"] == "host" and r["params"][0]["text"] ==
+                        '{"registeredComponentIds":["recorder"],'
+                        '"type":"wrapper-init-response"}',
+                        what="the handshake")
+
+    def test_a_program_built_with_emscripten_pthreads_runs(self):
+        program = env_path("E2E_THREADS_PROGRAM")
+        if not program:
+            self.skipTest("emcc is not installed")
+        app = self.isolated_app()
+        for name in ("sum.js", "sum.worker.js", "sum.wasm"):
+            shutil.copy(os.path.join(program, name), app.www)
+        app.start(self.x)
+        app.wait_loaded()
+        # main() runs in a thread of its own, as Emscripten advises; all
+        # threads are workers started from the app's folder.
+        self.assertEqual(app.js("""
+            const lines = [];
+            const printed = new Promise((ok) => {
+              window.Module = {
+                print: (text) => { lines.push(text); ok(); },
+                printErr: (text) => lines.push('stderr: ' + text),
+                onAbort: (what) => { lines.push('abort: ' + what); ok(); },
+              };
+              window.addEventListener('error', (e) => {
+                lines.push('error: ' + e.message); ok(); });
+            });
+            const script = document.createElement('script');
+            script.src = 'sum.js';
+            document.body.appendChild(script);
+            await printed;
+            return lines;""", timeout=40), ["sum 450015000 from 3 threads"])
+
+    def test_the_engine_option_follows_the_key_and_the_user(self):
+        # Without the key nothing is isolated, and WebKit shows no
+        # SharedArrayBuffer. A value the user gave JavaScriptCore wins over
+        # the key.
+        cases = [
+            ("no key", False, None,
+             {"isolated": False, "sab": "undefined", "coop": None}),
+            ("the user's option off", True,
+             {"JSC_useSharedArrayBuffer": "false"},
+             {"isolated": True, "sab": "undefined", "coop": "same-origin"}),
+        ]
+        for name, key, env, expected in cases:
+            with self.subTest(name):
+                app = (self.isolated_app(env=env) if key else
+                       self.make_app(PACKAGE, www={"index.html": page()},
+                                     env=env))
+                app.start(self.x)
+                app.wait_loaded()
+                self.assertEqual(app.js(STATE), expected)
+                app.kill()
 
 
 class FocusWithoutWindowManagerTest(ShellTestCase):

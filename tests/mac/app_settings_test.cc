@@ -94,6 +94,26 @@ TEST(AppSettings, MissingKeysStayMissingWithoutDefaults) {
   }
 }
 
+TEST(AppSettings, OnlyTrueTurnsCrossOriginIsolationOn) {
+  const struct {
+    const char* package;
+    bool expected;
+  } cases[] = {
+      {R"({"cross-origin-isolated": true})", true},
+      {R"({"cross-origin-isolated": false})", false},
+      {R"({"cross-origin-isolated": 1})", false},
+      {R"({"cross-origin-isolated": "yes"})", false},
+      {R"({"cross-origin-isolated": null})", false},
+      {R"({"window": {"cross-origin-isolated": true}})", false},
+      {"{}", false},
+  };
+  for (const auto& c : cases) {
+    SettingsOutcome outcome = Read(c.package);
+    ASSERT_EQ(outcome.failure, SettingsFailure::kNone) << c.package;
+    EXPECT_EQ(outcome.settings.cross_origin_isolated, c.expected) << c.package;
+  }
+}
+
 TEST(AppSettings, TextSettingsOfAnotherKindCountAsAbsent) {
   SettingsOutcome outcome =
       Read(R"({"name": 5, "main": ["a.html"], "window": {"title": null}})");

@@ -55,13 +55,13 @@ class SchemeResponseTest : public ::testing::Test {
 
   // Serves |url| the way the scheme handler does: file, read, response.
   // |bytes_| keeps the body alive for the test.
-  SchemeResponse Serve(const std::string& url) {
+  SchemeResponse Serve(const std::string& url, bool isolated = false) {
     std::optional<std::string> file = FileForUrl(resources_.string(), url);
     bytes_ = file ? ReadFile(*file) : std::nullopt;
     if (!bytes_) {
-      return ResponseForReadOutcome(url, std::nullopt);
+      return ResponseForReadOutcome(url, std::nullopt, isolated);
     }
-    return ResponseForReadOutcome(url, std::string_view(*bytes_));
+    return ResponseForReadOutcome(url, std::string_view(*bytes_), isolated);
   }
 
   fs::path resources_;
@@ -118,6 +118,46 @@ TEST_F(SchemeResponseTest, MissingFilesFoldersAndEscapesAnswer404) {
         << url;
     EXPECT_EQ(response.body, "File not found") << url;
     EXPECT_EQ(response.body.size(), 14u) << url;
+  }
+}
+
+TEST_F(SchemeResponseTest, IsolationHeadersFollowTheOthersOnEveryAnswer) {
+  const Headers isolation = {
+      {"Cross-Origin-Opener-Policy", "same-origin"},
+      {"Cross-Origin-Embedder-Policy", "require-corp"},
+      {"Cross-Origin-Resource-Policy", "same-origin"},
+  };
+  const struct {
+    const char* url;
+    int status;
+    Headers headers;  // without the key
+  } cases[] = {
+      {"app://app.localhost/index.html",
+       200,
+       {{"Content-Type", "text/html; charset=utf-8"},
+        {"Content-Length", "34"},
+        {"Cache-Control", "no-store"}}},
+      {"app://app.localhost/empty.txt",
+       200,
+       {{"Content-Type", "text/plain; charset=utf-8"},
+        {"Content-Length", "0"},
+        {"Cache-Control", "no-store"}}},
+      {"app://app.localhost/missing.js", 404, {{"Cache-Control", "no-store"}}},
+      {"app://app.localhost/../package.json",
+       404,
+       {{"Cache-Control", "no-store"}}},
+  };
+  for (bool isolated : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.url) + (isolated ? " isolated" : ""));
+      SchemeResponse response = Serve(c.url, isolated);
+      EXPECT_EQ(response.status_code, c.status);
+      Headers expected = c.headers;
+      if (isolated) {
+        expected.insert(expected.end(), isolation.begin(), isolation.end());
+      }
+      EXPECT_EQ(response.headers, expected);
+    }
   }
 }
 

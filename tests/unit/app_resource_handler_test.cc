@@ -126,6 +126,23 @@ class AppResourceHandlerTest : public testing::Test {
     return served;
   }
 
+  // Serves one request while the process has no file descriptor left, so
+  // that opening a www/ file fails with EMFILE (24), also for root.
+  Served ServeWithoutDescriptors(const std::string& url,
+                                 const std::string& range = std::string()) {
+    struct rlimit saved;
+    EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int next_fd = open("/dev/null", O_RDONLY);
+    EXPECT_GE(next_fd, 0);
+    close(next_fd);
+    struct rlimit tight = saved;
+    tight.rlim_cur = next_fd;
+    EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    Served served = Serve(url, range);
+    EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    return served;
+  }
+
   TempDir dir_;
   PackageConfig config_;
   CefRefPtr<WrapperApp> app_;
@@ -322,18 +339,8 @@ TEST_F(AppResourceHandlerTest, AReadThatYieldsNothingEndsTheResponse) {
 }
 
 TEST_F(AppResourceHandlerTest, AFileThatCantBeOpenedGetsTheServerErrorPage) {
-  // No descriptor left for the process: fopen fails with EMFILE (24), also
-  // for root.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const int next_fd = open("/dev/null", O_RDONLY);
-  ASSERT_GE(next_fd, 0);
-  close(next_fd);
-  struct rlimit tight = saved;
-  tight.rlim_cur = next_fd;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  Served served = Serve("app://localhost/data.bin", "bytes=0-1");
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  Served served =
+      ServeWithoutDescriptors("app://localhost/data.bin", "bytes=0-1");
 
   EXPECT_EQ(served.status, 500);
   EXPECT_EQ(served.status_text, "Internal Server Error");
@@ -351,6 +358,49 @@ TEST_F(AppResourceHandlerTest, AFileThatCantBeOpenedGetsTheServerErrorPage) {
     EXPECT_EQ(Serve("app://localhost/locked.txt").body,
               "<h1>500 Internal Server Error</h1><p>Sorry, something went "
               "wrong. (errno: 13)</p>");
+  }
+}
+
+TEST_F(AppResourceHandlerTest, IsolationHeadersGoOnEveryAnswerWithTheKey) {
+  const std::map<std::string, std::string> isolation = {
+      {"Cross-Origin-Opener-Policy", "same-origin"},
+      {"Cross-Origin-Embedder-Policy", "require-corp"},
+      {"Cross-Origin-Resource-Policy", "same-origin"},
+  };
+  const struct {
+    int status;
+    const char* url;
+    const char* range;
+  } cases[] = {
+      {200, "app://localhost/index.html", ""},  // from the bundle
+      {200, "app://localhost/only-www.css", ""},
+      {206, "app://localhost/data.bin", "bytes=0-9"},
+      {206, "app://localhost/big.bin", "bytes=-5"},
+      {404, "app://localhost/missing.js", ""},
+      {404, "app://localhost/../secret.txt", ""},
+      {416, "app://localhost/data.bin", "bytes=5-3"},
+      {500, "app://localhost/data.bin", ""},  // no descriptor left
+  };
+  for (bool isolated : {false, true}) {
+    config_.cross_origin_isolated = isolated;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.url) + " " + c.range +
+                   (isolated ? " isolated" : " not isolated"));
+      Served served = c.status == 500 ? ServeWithoutDescriptors(c.url, c.range)
+                                      : Serve(c.url, c.range);
+      EXPECT_EQ(served.status, c.status);
+      for (const auto& [name, value] : isolation) {
+        if (isolated) {
+          EXPECT_EQ(served.headers[name], value) << name;
+        } else {
+          EXPECT_EQ(served.headers.count(name), 0u) << name;
+        }
+      }
+      // The other headers stay as they were.
+      EXPECT_EQ(served.headers["Cache-Control"], "no-store");
+      EXPECT_EQ(served.headers.count("Content-Range"),
+                c.status == 206 ? 1u : 0u);
+    }
   }
 }
 

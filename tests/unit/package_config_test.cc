@@ -24,6 +24,7 @@ TEST(PackageConfigTest, EmptyObjectAndNullGiveDefaults) {
     EXPECT_EQ("", config.app_icon);
     EXPECT_FALSE(config.in_process_gpu);
     EXPECT_TRUE(config.enable_devtools);
+    EXPECT_FALSE(config.cross_origin_isolated);
     EXPECT_EQ("", config.window_title);
     EXPECT_EQ(854, config.window_width);
     EXPECT_EQ(480, config.window_height);
@@ -36,7 +37,7 @@ TEST(PackageConfigTest, ReadsEveryKey) {
   PackageConfig config = Parsed(R"({
     "name": "Game", "id": "com.example.game", "main": "sub/start.html",
     "app-icon": "icon.png", "in-process-gpu": true, "enable-devtools": false,
-    "unknown": [1, 2],
+    "cross-origin-isolated": true, "unknown": [1, 2],
     "window": {"title": "T\u00e9st", "width": 1280, "height": 720,
                "window-icon": "w.png", "start-up-fullscreen": true}})");
   EXPECT_EQ("Game", config.name);
@@ -45,6 +46,7 @@ TEST(PackageConfigTest, ReadsEveryKey) {
   EXPECT_EQ("icon.png", config.app_icon);
   EXPECT_TRUE(config.in_process_gpu);
   EXPECT_FALSE(config.enable_devtools);
+  EXPECT_TRUE(config.cross_origin_isolated);
   EXPECT_EQ("T\xC3\xA9st", config.window_title);
   EXPECT_EQ(1280, config.window_width);
   EXPECT_EQ(720, config.window_height);
@@ -70,6 +72,25 @@ TEST(PackageConfigTest, ValuesOfTheWrongTypeReadAsDefaults) {
   EXPECT_EQ(480, string_window.window_height);
   EXPECT_EQ("", string_window.window_title);
   EXPECT_EQ("n", string_window.name);
+}
+
+TEST(PackageConfigTest, OnlyTrueTurnsCrossOriginIsolationOn) {
+  const struct {
+    const char* value;
+    bool expected;
+  } cases[] = {
+      {"true", true},      {"false", false}, {"1", false},
+      {"\"true\"", false}, {"null", false},  {"{}", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, Parsed(std::string(R"({"cross-origin-isolated": )") +
+                                 c.value + "}")
+                              .cross_origin_isolated)
+        << c.value;
+  }
+  // Only the top-level key counts.
+  EXPECT_FALSE(Parsed(R"({"window": {"cross-origin-isolated": true}})")
+                   .cross_origin_isolated);
 }
 
 TEST(PackageConfigTest, RefusesWhatIsNotAnObject) {

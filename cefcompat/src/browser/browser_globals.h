@@ -26,6 +26,9 @@ struct BrowserGlobals {
   std::string exe_dir;              // ends with "/"
   bool autoplay_allowed = false;
   bool developer_extras = false;
+  // Custom schemes whose pages the program serves cross-origin isolated
+  // (kIsolatedSchemesSwitch).
+  std::vector<std::string> isolated_schemes;
   bool initialized = false;
   bool shut_down = false;
   int exit_code = 0;
@@ -34,6 +37,15 @@ struct BrowserGlobals {
 };
 
 BrowserGlobals& Globals();
+
+// The switch with which a program names, separated by commas, the custom
+// schemes whose pages it serves with COOP "same-origin" and COEP
+// "require-corp" ("cross-origin-isolated-schemes=app"). Chromium isolates
+// such pages by their headers alone and ignores the switch; WebKit does not
+// for custom schemes, and would show SharedArrayBuffer to every page once
+// it is on, so cefcompat does both only when asked.
+inline constexpr char kIsolatedSchemesSwitch[] =
+    "cross-origin-isolated-schemes";
 
 // The folder of the running executable, ending with "/" (empty if unknown).
 std::string ExecutableDirectory();

@@ -58,6 +58,13 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
                         g_variant_new_int32(GetVlogLevelValue()));
   g_variant_builder_add(&data, "{sv}", "schemes",
                         g_variant_builder_end(&schemes));
+  GVariantBuilder isolated;
+  g_variant_builder_init(&isolated, G_VARIANT_TYPE("as"));
+  for (const std::string& scheme : g.isolated_schemes) {
+    g_variant_builder_add(&isolated, "s", scheme.c_str());
+  }
+  g_variant_builder_add(&data, "{sv}", "isolated-schemes",
+                        g_variant_builder_end(&isolated));
   // With the inspector on, each web process connects to its server.
   g_variant_builder_add(&data, "{sv}", "direct-connections",
                         g_variant_new_boolean(g.developer_extras));
@@ -188,6 +195,9 @@ bool CefInitialize(const CefMainArgs& args,
   cefcompat::SetEnvironmentValue(cefcompat::kMediaProtocolsVariable, protocols);
   g.autoplay_allowed = global->GetSwitchValue("autoplay-policy").ToString() ==
                        "no-user-gesture-required";
+  g.isolated_schemes = cefcompat::CustomSchemesIn(
+      global->GetSwitchValue(cefcompat::kIsolatedSchemesSwitch).ToString(),
+      g.schemes);
 
   // GTK replaces the program's Xlib error handlers (and GDK's own handler
   // ends the process on any untrapped error): give them back afterwards.

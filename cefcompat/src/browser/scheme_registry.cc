@@ -3,6 +3,7 @@
 
 #include "src/browser/scheme_registry.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -103,6 +104,28 @@ CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(
     it = factories.find({lower_scheme, std::string()});
   }
   return it == factories.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> CustomSchemesIn(
+    const std::string& list,
+    const std::vector<SchemeInfo>& custom_schemes) {
+  std::vector<std::string> found;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) {
+      end = list.size();
+    }
+    const std::string name = Lower(list.substr(start, end - start));
+    start = end + 1;
+    const bool custom = std::any_of(
+        custom_schemes.begin(), custom_schemes.end(),
+        [&name](const SchemeInfo& s) { return Lower(s.name) == name; });
+    if (custom && std::find(found.begin(), found.end(), name) == found.end()) {
+      found.push_back(name);
+    }
+  }
+  return found;
 }
 
 }  // namespace cefcompat

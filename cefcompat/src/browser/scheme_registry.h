@@ -7,8 +7,10 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 #include "include/cef_scheme.h"
+#include "src/browser/browser_globals.h"
 
 namespace cefcompat {
 
@@ -22,6 +24,12 @@ void InstallSchemeHandlers(WebKitWebContext* context);
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(
     const std::string& scheme,
     const char* url);
+
+// The custom schemes of |custom_schemes| that |list| names (separated by
+// commas, any case), in lower case, each once, in the order of |list|.
+std::vector<std::string> CustomSchemesIn(
+    const std::string& list,
+    const std::vector<SchemeInfo>& custom_schemes);
 
 }  // namespace cefcompat
 

@@ -8,6 +8,7 @@
 #include "src/common/direct_connections.h"
 #include "src/common/logging_impl.h"
 #include "src/common/value_codec.h"
+#include "src/renderer/cross_origin_isolation.h"
 #include "src/renderer/media_source.h"
 #include "src/renderer/render_browser.h"
 #include "src/renderer/v8_impl.h"
@@ -117,6 +118,7 @@ void RenderProcess::Start(WebKitWebExtension* extension,
     return;
   }
   std::vector<std::string> schemes;
+  std::vector<std::string> isolated_schemes;
   GVariant* data = const_cast<GVariant*>(user_data);
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE("a{sv}"))) {
     gint32 level = 0;
@@ -124,6 +126,18 @@ void RenderProcess::Start(WebKitWebExtension* extension,
     if (g_variant_lookup(data, "log-level", "i", &level)) {
       g_variant_lookup(data, "vlog-level", "i", &vlog);
       SetLogLevels(level, vlog);
+    }
+    GVariantIter* isolated = nullptr;
+    if (g_variant_lookup(data, "isolated-schemes", "as", &isolated)) {
+      const gchar* scheme = nullptr;
+      while (g_variant_iter_next(isolated, "&s", &scheme)) {
+        isolated_schemes.push_back(scheme);
+      }
+      g_variant_iter_free(isolated);
+    }
+    if (!isolated_schemes.empty()) {
+      // No script has run in the process yet.
+      EnableSharedArrayBuffer();
     }
     gboolean direct = FALSE;
     if (g_variant_lookup(data, "direct-connections", "b", &direct) && direct) {
@@ -140,6 +154,7 @@ void RenderProcess::Start(WebKitWebExtension* extension,
     }
   }
   g_render_process = new RenderProcess(extension, app);
+  g_render_process->isolated_schemes_ = isolated_schemes;
   SetTaskPostingEnabled(true);
 
   if (app) {
@@ -279,6 +294,17 @@ void RenderProcess::OnWindowObjectCleared(WebKitScriptWorld* world,
   if (webkit_frame_is_main_frame(frame) &&
       world == webkit_script_world_get_default()) {
     WatchWakeLocks(process->extension_, page, jsc);
+  }
+  if (world == webkit_script_world_get_default() &&
+      !process->isolated_schemes_.empty()) {
+    const char* frame_uri = webkit_frame_get_uri(frame);
+    const char* page_uri = webkit_frame_is_main_frame(frame)
+                               ? frame_uri
+                               : webkit_web_page_get_uri(page);
+    if (frame_uri && page_uri &&
+        IsIsolatedDocument(page_uri, frame_uri, process->isolated_schemes_)) {
+      ReportCrossOriginIsolated(jsc);
+    }
   }
   CefRefPtr<CefV8Context> context = new V8ContextImpl(jsc, browser, cef_frame);
   g_object_unref(jsc);

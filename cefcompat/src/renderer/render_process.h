@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -48,6 +49,8 @@ class RenderProcess {
   CefRefPtr<CefApp> app_;
   CefRefPtr<CefRenderProcessHandler> handler_;
   std::map<guint64, CefRefPtr<RenderBrowser>> browsers_;  // by page id
+  // The program's schemes whose pages are cross-origin isolated.
+  std::vector<std::string> isolated_schemes_;
 };
 
 }  // namespace cefcompat

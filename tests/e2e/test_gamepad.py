@@ -1,8 +1,10 @@
 """A game controller reaches the page: a pad that umockdev fakes for
-linux-shell alone (see fakepad.py), found by libmanette as a real one, in a
-window that took the focus itself, without a window manager."""
+linux-shell alone (see fakepad.py), found by libmanette as a real one. Its
+input goes only to a window with the focus, which the window takes itself
+without a window manager."""
 
 import json
+import os
 import shutil
 import subprocess
 import tempfile
@@ -69,7 +71,7 @@ def state_with(kind, index, value):
     return state
 
 
-class GamepadTest(ShellTestCase):
+class PadTestCase(ShellTestCase):
 
     def start(self):
         """The pad, plugged in, and the app started with it in view."""
@@ -81,10 +83,6 @@ class GamepadTest(ShellTestCase):
         app.start(self.x, env_update=pad.env())
         app.wait_loaded()
         return pad, app
-
-    def x_focus(self):
-        out = self.x.run(["xdotool", "getwindowfocus", "-f"]).strip()
-        return int(out) if out else None
 
     def wait_page(self, app, condition, value, what):
         """Waits in the page until condition holds, then returns value."""
@@ -114,13 +112,8 @@ class GamepadTest(ShellTestCase):
                               "padEvents[%d]" % (count - 1),
                               "gamepad event %d" % count)
 
-    def focus(self, app, window, focused):
-        self.x.run(["xdotool", "windowfocus", "--sync", str(window)])
-        wait_until(lambda: self.x_focus() == window, 10,
-                   "the focus to move to %d" % window)
-        self.wait_page(app, "document.hasFocus() === %s"
-                       % json.dumps(focused), "true",
-                       "document.hasFocus() become %s" % focused)
+
+class GamepadTest(PadTestCase):
 
     def test_pad_shows_after_a_press_and_goes_when_unplugged(self):
         pad, app = self.start()
@@ -155,13 +148,33 @@ class GamepadTest(ShellTestCase):
         self.wait_state(app, state_with("buttons", 1, 1),
                         "a press on the pad plugged in again")
 
+
+class FocusTest(PadTestCase):
+    """WebKit passes pad input only to a window with the focus. Without a
+    window manager the window takes the focus itself, and X's input focus
+    is moved directly."""
+
+    def focused_window(self):
+        out = self.x.run(["xdotool", "getwindowfocus", "-f"]).strip()
+        return int(out) if out else None
+
+    def give_focus(self, window):
+        self.x.run(["xdotool", "windowfocus", "--sync", str(window)])
+
+    def focus(self, app, window, focused):
+        self.give_focus(window)
+        wait_until(lambda: self.focused_window() == window, 10,
+                   "the focus to move to %d" % window)
+        self.wait_page(app, "document.hasFocus() === %s"
+                       % json.dumps(focused), "true",
+                       "document.hasFocus() become %s" % focused)
+
     def test_input_waits_while_another_window_has_the_focus(self):
         pad, app = self.start()
         window = app.window_id(self.x)
-        # The focus WebKit wants for gamepad input: the window took it in X
-        # by itself, without a window manager, and GTK and the page know.
-        wait_until(lambda: self.x_focus() == window, 10,
-                   "the window to take the focus")
+        # The window has the focus from the start, in X, GTK and the page.
+        wait_until(lambda: self.focused_window() == window, 10,
+                   "the window to have the focus")
         self.wait_page(app, "document.hasFocus()", "true",
                        "document.hasFocus()")
         pad.press(BTN_SOUTH)
@@ -195,3 +208,16 @@ class GamepadTest(ShellTestCase):
         self.wait_state(app, expected, "the state after the focus came back")
         self.assertEqual([e for e in app.js("return padLog;")
                           if not e["focus"]], [])
+
+
+class FocusUnderWindowManagerTest(FocusTest):
+    """The same on a desktop: openbox hands the focus on."""
+
+    window_manager = True
+
+    def focused_window(self):
+        return int(self.x.run([os.environ["E2E_XTOOL"], "active"]).strip())
+
+    def give_focus(self, window):
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window)],
+                   check=False)

@@ -136,12 +136,27 @@ class FakePad:
                                "umockdev packages installed?)")
 
     def env(self):
-        """What a process needs in its environment to see the pad."""
-        # A sanitized program checks that its runtime comes first.
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        return {"LD_PRELOAD": PRELOAD, "UMOCKDEV_DIR": self.bed,
-                "ASAN_OPTIONS": ":".join(filter(None, [
-                    asan, "verify_asan_link_order=0"]))}
+        """(environment, working folder or None) for a program that is to
+        see the pad."""
+        env = {"LD_PRELOAD": PRELOAD, "UMOCKDEV_DIR": self.bed}
+        options = os.environ.get("ASAN_OPTIONS")
+        if options is None:
+            return env, None
+        # A sanitized program: its runtime does not come first, and before
+        # any library is set up it makes the folders of its log_path with
+        # mkdir(), which then is the preload's, not yet able to call libc.
+        # The program dies there; started in that folder with a log_path
+        # without one, it writes the same files.
+        folder = None
+        kept = ["verify_asan_link_order=0"]
+        for option in filter(None, options.split(":")):
+            name, _, value = option.partition("=")
+            if name == "log_path" and os.sep in value:
+                folder, base = os.path.split(value)
+                option = "log_path=" + base
+            kept.append(option)
+        env["ASAN_OPTIONS"] = ":".join(kept)
+        return env, folder
 
     def command(self, line):
         self.proc.stdin.write(line + "\n")

@@ -80,7 +80,8 @@ class PadTestCase(ShellTestCase):
         pad = FakePad(folder, preexec_fn=_die_with_harness)
         self.addCleanup(pad.stop)
         app = self.make_app(PACKAGE, www={"index.html": PAGE})
-        app.start(self.x, env_update=pad.env())
+        env, cwd = pad.env()
+        app.start(self.x, env_update=env, cwd=cwd)
         app.wait_loaded()
         return pad, app
 

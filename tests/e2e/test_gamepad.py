@@ -48,8 +48,8 @@ setInterval(() => {
 # value, "buttons" or "axes", index, value seen). Value 0 is the control at
 # rest. Trigger and d-pad come as axes and reach the page as buttons only
 # through the mapping. (X and Y are left out: WebKitGTK 2.50 with libmanette
-# 0.2 shows the pad's X at index 3 and Y at 2, libmanette naming the left
-# button BTN_WEST and WebKit taking BTN_WEST for Y.)
+# 0.2 shows the pad's X at index 3 and Y at 2, as libmanette reports the left
+# button as BTN_WEST, which is BTN_Y, and WebKit takes BTN_Y for Y.)
 INPUTS = [
     (EV_KEY, BTN_SOUTH, 1, "buttons", 0, 1),
     (EV_KEY, BTN_EAST, 1, "buttons", 1, 1),
@@ -60,8 +60,6 @@ INPUTS = [
     (EV_ABS, ABS_X, 32767, "axes", 0, 1),           # left stick right
     (EV_ABS, ABS_RY, -32768, "axes", 3, -1),        # right stick up
 ]
-
-
 REST = {"axes": [0] * 4, "buttons": [0] * 17}
 
 

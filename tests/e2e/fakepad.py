@@ -138,7 +138,9 @@ class FakePad:
     def env(self):
         """(environment, working folder or None) for a program that is to
         see the pad."""
-        env = {"LD_PRELOAD": PRELOAD, "UMOCKDEV_DIR": self.bed}
+        # With umockdev_fork_fix.cc, without which a fork can hang.
+        env = {"LD_PRELOAD": PRELOAD + " " +
+               os.environ["E2E_UMOCKDEV_FORK_FIX"], "UMOCKDEV_DIR": self.bed}
         options = os.environ.get("ASAN_OPTIONS")
         if options is None:
             return env, None

@@ -141,23 +141,21 @@ class FakePad:
         # With umockdev_fork_fix.cc, without which a fork can hang.
         env = {"LD_PRELOAD": PRELOAD + " " +
                os.environ["E2E_UMOCKDEV_FORK_FIX"], "UMOCKDEV_DIR": self.bed}
-        options = os.environ.get("ASAN_OPTIONS")
-        if options is None:
-            return env, None
-        # A sanitized program: its runtime does not come first, and before
-        # any library is set up it makes the folders of its log_path with
-        # mkdir(), which then is the preload's, not yet able to call libc.
-        # The program dies there; started in that folder with a log_path
-        # without one, it writes the same files.
+        # For a sanitized program: its runtime does not come first. And
+        # before any library is set up it makes the folders of its log_path
+        # with mkdir(), which then is the preload's, not yet able to call
+        # libc: the program dies there. Started in that folder with a
+        # log_path without one, it writes the same files.
         folder = None
-        kept = ["verify_asan_link_order=0"]
-        for option in filter(None, options.split(":")):
+        options = ["verify_asan_link_order=0"]
+        for option in os.environ.get("ASAN_OPTIONS", "").split(":"):
             name, _, value = option.partition("=")
             if name == "log_path" and os.sep in value:
                 folder, base = os.path.split(value)
                 option = "log_path=" + base
-            kept.append(option)
-        env["ASAN_OPTIONS"] = ":".join(kept)
+            if option:
+                options.append(option)
+        env["ASAN_OPTIONS"] = ":".join(options)
         return env, folder
 
     def command(self, line):

@@ -19,6 +19,9 @@ packages=(
   python3
   # end-to-end tests: window manager for fullscreen and activation; sample app font
   openbox fonts-dejavu-core
+  # end-to-end tests: a game controller without hardware (its preload library
+  # and the test bed library the harness drives)
+  umockdev libumockdev0
   # sdk/js tests: Node's test runner and tsc
   nodejs node-typescript
   # end-to-end tests: a C program built with Emscripten's pthreads, run by an

@@ -272,10 +272,11 @@ class App:
     # Running.
 
     def start(self, x, args=(), env_update=None, unset=(),
-              follow_sandbox_choice=True):
-        """Starts the program. With E2E_NO_SANDBOX set, web processes run
-        without WebKit's sandbox (the suite runs both ways), unless the test
-        picks for itself (follow_sandbox_choice=False)."""
+              follow_sandbox_choice=True, cwd=None):
+        """Starts the program, in cwd or else the run's root. With
+        E2E_NO_SANDBOX set, web processes run without WebKit's sandbox (the
+        suite runs both ways), unless the test picks for itself
+        (follow_sandbox_choice=False)."""
         if follow_sandbox_choice and os.environ.get("E2E_NO_SANDBOX"):
             args = list(args) + ["--no-sandbox"]
         env = x.env()
@@ -291,8 +292,9 @@ class App:
         with open(self.stderr_path, "wb") as err, \
                 open(self.stdout_path, "wb") as out:
             self.proc = subprocess.Popen(
-                [self.exe] + list(args), cwd=self.root, env=env, stdout=out,
-                stderr=err, stdin=subprocess.DEVNULL, preexec_fn=_die_with_harness)
+                [self.exe] + list(args), cwd=cwd or self.root, env=env,
+                stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                preexec_fn=_die_with_harness)
         return self.proc
 
     def run_to_end(self, x, args=(), timeout=30, **kwargs):

@@ -108,6 +108,20 @@ class RendererSchemeRegistrar : public CefSchemeRegistrar {
   std::vector<std::string> schemes;
 };
 
+// The string list |key| of the start data, or nothing.
+std::vector<std::string> LookUpStrings(GVariant* data, const char* key) {
+  std::vector<std::string> strings;
+  GVariantIter* iter = nullptr;
+  if (g_variant_lookup(data, key, "as", &iter)) {
+    const gchar* each = nullptr;
+    while (g_variant_iter_next(iter, "&s", &each)) {
+      strings.push_back(each);
+    }
+    g_variant_iter_free(iter);
+  }
+  return strings;
+}
+
 }  // namespace
 
 // static
@@ -127,14 +141,7 @@ void RenderProcess::Start(WebKitWebExtension* extension,
       g_variant_lookup(data, "vlog-level", "i", &vlog);
       SetLogLevels(level, vlog);
     }
-    GVariantIter* isolated = nullptr;
-    if (g_variant_lookup(data, "isolated-schemes", "as", &isolated)) {
-      const gchar* scheme = nullptr;
-      while (g_variant_iter_next(isolated, "&s", &scheme)) {
-        isolated_schemes.push_back(scheme);
-      }
-      g_variant_iter_free(isolated);
-    }
+    isolated_schemes = LookUpStrings(data, "isolated-schemes");
     if (!isolated_schemes.empty()) {
       // No script has run in the process yet.
       EnableSharedArrayBuffer();
@@ -144,14 +151,7 @@ void RenderProcess::Start(WebKitWebExtension* extension,
       // WebKit calls this as the process starts, before any page exists.
       UseDirectConnections();
     }
-    GVariantIter* iter = nullptr;
-    if (g_variant_lookup(data, "schemes", "as", &iter)) {
-      const gchar* scheme = nullptr;
-      while (g_variant_iter_next(iter, "&s", &scheme)) {
-        schemes.push_back(scheme);
-      }
-      g_variant_iter_free(iter);
-    }
+    schemes = LookUpStrings(data, "schemes");
   }
   g_render_process = new RenderProcess(extension, app);
   g_render_process->isolated_schemes_ = isolated_schemes;

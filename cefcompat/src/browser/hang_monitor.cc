@@ -8,6 +8,7 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "src/browser/browser_impl.h"
 #include "src/browser/inspector_front.h"
+#include "src/common/value_codec.h"
 
 namespace cefcompat {
 
@@ -15,7 +16,6 @@ namespace {
 
 // How often the page is asked; an unanswered question is only asked once.
 constexpr guint kPingSeconds = 5;
-const char kPingWorld[] = "cefcompat-hang-monitor";
 
 }  // namespace
 
@@ -87,10 +87,10 @@ void OnAnswer(GObject* source, GAsyncResult* result, gpointer data) {
       static_cast<std::weak_ptr<State>*>(data));
   // Whatever it says: an error too means the process is either working or
   // gone (then its end is reported as such).
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(
+  WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(
       WEBKIT_WEB_VIEW(source), result, nullptr);
-  if (value) {
-    g_object_unref(value);
+  if (reply) {
+    g_object_unref(reply);
   }
   std::shared_ptr<State> state = weak->lock();
   if (!state) {
@@ -116,9 +116,9 @@ gboolean OnTick(gpointer data) {
     state->owed_since = now;
     // Owned by the answer; the answer comes even when cancelled.
     auto* weak = new std::weak_ptr<State>(state->weak_from_this());
-    webkit_web_view_evaluate_javascript(state->view, "0", -1, kPingWorld,
-                                        nullptr, state->cancellable, OnAnswer,
-                                        weak);
+    webkit_web_view_send_message_to_page(
+        state->view, webkit_user_message_new(kBodyAckName, nullptr),
+        state->cancellable, OnAnswer, weak);
     return G_SOURCE_CONTINUE;
   }
   if (state->dialog || InspectorSessionOpen()) {

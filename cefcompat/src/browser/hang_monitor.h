@@ -1,6 +1,7 @@
 // Watches that a browser's web process keeps answering, in place of
-// Chromium's hang monitor. Every few seconds the page is asked to run an
-// empty script in a world of ours; an answer that has not come after
+// Chromium's hang monitor. Every few seconds the page's web process is sent
+// a message that its main thread answers at once (no script runs, and no
+// script value is made here); an answer that has not come after
 // kUnresponsiveSeconds makes the client's request handler hear
 // OnRenderProcessUnresponsive, with a callback that waits once more or ends
 // the process (OnRenderProcessTerminated follows, as for a crash); an answer

@@ -29,6 +29,9 @@ struct HangMonitor::State : std::enable_shared_from_this<State> {
   bool reported = false;  // the client heard OnRenderProcessUnresponsive
   // A script dialog is up: the page waits for the player, not stuck.
   bool dialog = false;
+  // The web process has ended and no page has started since: a question
+  // now would make WebKit start a process just to answer it.
+  bool process_gone = false;
 };
 
 namespace {
@@ -111,6 +114,9 @@ void OnAnswer(GObject* source, GAsyncResult* result, gpointer data) {
 gboolean OnTick(gpointer data) {
   State* state = static_cast<State*>(data);
   const gint64 now = g_get_monotonic_time();
+  if (state->process_gone) {
+    return G_SOURCE_CONTINUE;
+  }
   if (!state->ping_out) {
     state->ping_out = true;
     state->owed_since = now;
@@ -146,6 +152,22 @@ gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer data) {
   return FALSE;  // the default dialog shows
 }
 
+void OnProcessGone(WebKitWebView*,
+                   WebKitWebProcessTerminationReason,
+                   gpointer data) {
+  State* state = static_cast<State*>(data);
+  state->process_gone = true;
+  state->ping_out = false;
+  state->reported = false;
+  state->dialog = false;
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) {
+    static_cast<State*>(data)->process_gone = false;
+  }
+}
+
 }  // namespace
 
 HangMonitor::HangMonitor(BrowserImpl* browser)
@@ -154,6 +176,10 @@ HangMonitor::HangMonitor(BrowserImpl* browser)
   state_->cancellable = g_cancellable_new();
   state_->timer = g_timeout_add_seconds(kPingSeconds, OnTick, state_.get());
   g_signal_connect(state_->view, "script-dialog", G_CALLBACK(OnScriptDialog),
+                   state_.get());
+  g_signal_connect(state_->view, "web-process-terminated",
+                   G_CALLBACK(OnProcessGone), state_.get());
+  g_signal_connect(state_->view, "load-changed", G_CALLBACK(OnLoadChanged),
                    state_.get());
 }
 

@@ -30,14 +30,16 @@ constexpr std::chrono::seconds kRestartPeriod(60);
 constexpr std::chrono::seconds kFirstRestartDelay(5);
 constexpr std::chrono::minutes kMaxRestartDelay(10);
 
-// A page's process that the engine reports unresponsive (it has not
-// answered for 15 s) and that still has not answered this much later is
+// A page's process that the engine reports unresponsive (CEF: after 15 s
+// without an answer) and that still has not answered this much later is
 // ended, and its page loaded again like after a crash. 30 s in all: far
 // beyond the few seconds a big game's start may block its page on a small
 // board (compiling WebAssembly, decoding assets), short enough for a board
 // nobody watches.
+constexpr std::chrono::seconds kEngineUnresponsiveAfter(15);
 constexpr std::chrono::seconds kUnresponsiveGrace(15);
-constexpr int kHungSeconds = 30;
+constexpr long long kHungSeconds =
+    (kEngineUnresponsiveAfter + kUnresponsiveGrace).count();
 
 std::string DataUrlOf(const std::string& page) {
   return "data:text/html;base64," +

@@ -37,6 +37,8 @@ WrapperApp::WrapperApp(const std::string& exe_dir,
       www_dir_(exe_dir + "www/"),
       data_dir_(data_dir),
       config_(config),
+      memory_limit_mb_(
+          MemoryLimitMb(config->memory_limit_mb, MachineMemoryBytes())),
       ui_thread_id_(std::this_thread::get_id()) {
   base_url_ = std::string(kAppScheme) + "://" + kAppHost + "/";
   g_wrapper_app = this;
@@ -92,8 +94,7 @@ void WrapperApp::OnBeforeCommandLineProcessing(
   }
   std::vector<EngineSwitch> switches =
       GpuSwitches(config_->hardware_acceleration);
-  for (const EngineSwitch& each : MemorySwitches(
-           MemoryLimitMb(config_->memory_limit_mb, MachineMemoryBytes()))) {
+  for (const EngineSwitch& each : MemorySwitches(memory_limit_mb_)) {
     switches.push_back(each);
   }
   for (const EngineSwitch& each : switches) {

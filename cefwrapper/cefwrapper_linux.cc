@@ -72,7 +72,11 @@ int HandleXError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
+// Xlib ends the process when this returns: the X server (or XWayland) is
+// gone, and with it the window.
 int HandleXIOError(Display* display) {
+  fputs("Error: lost the connection to the X display.\n", stderr);
+  fflush(stderr);
   return 0;
 }
 

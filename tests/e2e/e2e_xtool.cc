@@ -6,6 +6,10 @@
 //                                 bytes in hex ("UTF8_STRING 54c3a9"; 32-bit
 //                                 items as 4 bytes each, low byte first)
 //   e2e_xtool active              prints the root's _NET_ACTIVE_WINDOW
+//   e2e_xtool click WINDOW X Y    sends WINDOW a press and release of the
+//                                 first button at X,Y in it, without moving
+//                                 the pointer (XWayland without a Wayland
+//                                 pointer ends on XTEST's pointer motion)
 //   e2e_xtool saver SECONDS       sets the server's screen-saver timeout
 //   e2e_xtool saver-state         prints the screen saver's state: "on",
 //                                 "off" (counting down) or "disabled"
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -109,6 +114,29 @@ int PrintActive(Display* display) {
   return 0;
 }
 
+int Click(Display* display, Window window, int x, int y) {
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.subwindow = None;
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.same_screen = True;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    if (!XSendEvent(display, window, False,
+                    type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                    &event)) {
+      return 1;
+    }
+  }
+  XSync(display, False);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,9 +156,12 @@ int main(int argc, char** argv) {
     result = PrintSaverState(display);
   } else if (argc == 2 && !strcmp(argv[1], "active")) {
     result = PrintActive(display);
+  } else if (argc == 5 && !strcmp(argv[1], "click")) {
+    result = Click(display, strtoul(argv[2], nullptr, 0), atoi(argv[3]),
+                   atoi(argv[4]));
   } else {
     fprintf(stderr,
-            "usage: e2e_xtool close|prop|active|saver|saver-state ...\n");
+            "usage: e2e_xtool close|prop|active|click|saver|saver-state ...\n");
   }
   XCloseDisplay(display);
   return result;

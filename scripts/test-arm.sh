@@ -13,17 +13,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch="${1:-}"
-# What "file" says of the target's ELF files, and the emulator.
+# What "file" says of the target's ELF files, the emulator, the cross
+# binutils' prefix and the largest page size of the target's kernels
+# (arm64 kernels use 4, 16 or 64 KiB pages; Raspberry Pi 5's uses 16 KiB).
 case "$arch" in
   armhf)
     elf_kind='ELF 32-bit LSB .* ARM, EABI5'
     machine="ARM EABI5"
     emulator=qemu-arm
+    triplet=arm-linux-gnueabihf
+    max_page=$((0x1000))
     ;;
   arm64)
     elf_kind='ELF 64-bit LSB .* ARM aarch64'
     machine="ARM aarch64"
     emulator=qemu-aarch64
+    triplet=aarch64-linux-gnu
+    max_page=$((0x10000))
     ;;
   *)
     echo "usage: scripts/test-arm.sh armhf|arm64" >&2
@@ -124,6 +130,19 @@ if [ "$(grep -c "$elf_kind" <<<"$elfs")" -ne 3 ] ||
   echo "$elfs" >&2
   exit 1
 fi
+# qemu maps with the build machine's 4 KiB pages; a board with larger pages
+# loads only segments aligned to its page size.
+while IFS= read -r elf; do
+  for align in $("$triplet-readelf" -lW "$elf" |
+                 awk '$1 == "LOAD" { print $NF }'); do
+    if ((align < max_page)); then
+      echo "$me: ${elf#"$unpacked"} has a segment aligned to" \
+           "$((align)) bytes, less than $arch's largest page" \
+           "($max_page bytes)" >&2
+      exit 1
+    fi
+  done
+done < <(cut -d: -f1 <<<"$elfs")
 ls -l "$build/program/linux-shell" "$build/program/webext/shell_webext.so" \
       "$build/dist"
 echo "$me: passed"

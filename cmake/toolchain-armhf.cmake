@@ -1,57 +1,7 @@
-# Cross build for 32-bit ARM (armhf) with Debian's crossbuild-essential-armhf
-# against a sysroot of Debian's armhf packages (scripts/armhf-sysroot.sh);
-# programs and tests run under qemu-arm with that sysroot.
-#
-# The sysroot is SHELL_SYSROOT (cache or environment), by default
-# build-armhf-sysroot/ in the source tree. Configure without ccache's
-# base_dir (CCACHE_BASEDIR): it makes --sysroot relative, and CMake then
-# records wrong implicit include folders.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for 32-bit ARM (armhf) against a sysroot of Debian's armhf
+# packages (scripts/arm-sysroot.sh armhf); runs under qemu-arm.
+set(SHELL_CROSS_ARCH armhf)
+set(SHELL_CROSS_TRIPLE arm-linux-gnueabihf)
+set(SHELL_CROSS_QEMU qemu-arm)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
-
-if(NOT SHELL_SYSROOT)
-  if(DEFINED ENV{SHELL_SYSROOT})
-    set(SHELL_SYSROOT "$ENV{SHELL_SYSROOT}")
-  else()
-    get_filename_component(SHELL_SYSROOT
-                           "${CMAKE_CURRENT_LIST_DIR}/../build-armhf-sysroot"
-                           ABSOLUTE)
-  endif()
-endif()
-if(NOT EXISTS "${SHELL_SYSROOT}/usr/include")
-  message(FATAL_ERROR "No armhf sysroot in ${SHELL_SYSROOT}: run "
-                      "scripts/armhf-sysroot.sh first")
-endif()
-# try_compile projects read this file again: hand them the same sysroot.
-set(ENV{SHELL_SYSROOT} "${SHELL_SYSROOT}")
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SHELL_SYSROOT)
-
-set(CMAKE_SYSROOT "${SHELL_SYSROOT}")
-set(CMAKE_FIND_ROOT_PATH "${SHELL_SYSROOT}")
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# pkg-config of the build machine, reading the sysroot's .pc files.
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "${SHELL_SYSROOT}")
-set(ENV{PKG_CONFIG_LIBDIR}
-    "${SHELL_SYSROOT}/usr/lib/arm-linux-gnueabihf/pkgconfig:${SHELL_SYSROOT}/usr/share/pkgconfig")
-# The sysroot's /usr/include is the compiler's own: naming it again with
-# -isystem would put it before the C++ headers and break their #include_next.
-set(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH} "${SHELL_SYSROOT}/usr/include")
-set(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH}
-    "${SHELL_SYSROOT}/usr/lib/arm-linux-gnueabihf:${SHELL_SYSROOT}/usr/lib")
-
-# The libraries' own dependencies are found in the sysroot too (the sysroot
-# has no ld.so.conf of its own).
-set(SHELL_SYSROOT_LIBDIR "${SHELL_SYSROOT}/usr/lib/arm-linux-gnueabihf")
-foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT
-      "-Wl,-rpath-link,${SHELL_SYSROOT_LIBDIR} -Wl,-rpath-link,${SHELL_SYSROOT_LIBDIR}/pulseaudio")
-endforeach()
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L "${SHELL_SYSROOT}")
+include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

@@ -102,9 +102,14 @@ class WrapperExtension {
 typedef WrapperExtension* (*WrapperExtInitFunction)(WrapperExtHost* host);
 WRAPPER_EXT_EXPORT WrapperExtension* WrapperExtInit(WrapperExtHost* host);
 
+#if defined(__arm__) || defined(__aarch64__)
+// The layout of the ARM targets, the same on 32-bit and 64-bit, which
+// extension binaries rely on.
 #if defined(__arm__)
-// The layout of the 32-bit ARM target, which extension binaries rely on.
 static_assert(sizeof(void*) == 4, "32-bit ARM expected");
+#else
+static_assert(sizeof(void*) == 8, "64-bit ARM expected");
+#endif
 static_assert(sizeof(WrapperExtValue) == 24, "WrapperExtValue is 24 bytes");
 static_assert(offsetof(WrapperExtValue, type) == 0, "type at 0");
 static_assert(offsetof(WrapperExtValue, number) == 8, "number at 8");

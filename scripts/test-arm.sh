@@ -1,16 +1,44 @@
 #!/usr/bin/env bash
-# The whole program cross-built for 32-bit ARM (armhf, the boards' target)
-# against a sysroot of Debian's armhf packages (scripts/armhf-sysroot.sh), in
-# build-armhf/: linux-shell, its web-process module, assetpack, apppack, the
-# example extension and the tests. Then, under qemu-arm with that sysroot:
-# the unit tests, linux-shell's start-up paths that need no display and an
-# assetpack round trip (tests/cross/). Every ELF must be ARM EABI5. Last, the
-# program installed stripped and the sample app packed into an armhf .deb,
+# The whole program cross-built for an ARM board, 32-bit (armhf) or 64-bit
+# (arm64), against a sysroot of Debian's packages of that architecture
+# (scripts/arm-sysroot.sh), in build-<arch>/: linux-shell, its web-process
+# module, assetpack, apppack, the example extension and the tests. Then,
+# under qemu-user with that sysroot: the unit tests, linux-shell's start-up
+# paths that need no display and an assetpack round trip (tests/cross/).
+# Every ELF must be of the target machine. Last, the program installed
+# stripped and the sample app packed into a .deb of that architecture,
 # checked with dpkg-deb. BUILD_DIR overrides the folder.
+#
+#   scripts/test-arm.sh armhf|arm64
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${BUILD_DIR:-build-armhf}"
-sysroot="$PWD/build-armhf-sysroot"
+arch="${1:-}"
+# What "file" says of the target's ELF files, the emulator, the cross
+# binutils' prefix and the largest page size of the target's kernels
+# (arm64 kernels use 4, 16 or 64 KiB pages; Raspberry Pi 5's uses 16 KiB).
+case "$arch" in
+  armhf)
+    elf_kind='ELF 32-bit LSB .* ARM, EABI5'
+    machine="ARM EABI5"
+    emulator=qemu-arm
+    triplet=arm-linux-gnueabihf
+    max_page=$((0x1000))
+    ;;
+  arm64)
+    elf_kind='ELF 64-bit LSB .* ARM aarch64'
+    machine="ARM aarch64"
+    emulator=qemu-aarch64
+    triplet=aarch64-linux-gnu
+    max_page=$((0x10000))
+    ;;
+  *)
+    echo "usage: scripts/test-arm.sh armhf|arm64" >&2
+    exit 2
+    ;;
+esac
+build="${BUILD_DIR:-build-$arch}"
+sysroot="$PWD/build-$arch-sysroot"
+me="test-arm $arch"
 
 packages=(file python3)
 missing=()
@@ -25,55 +53,55 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
       --no-install-recommends "${missing[@]}" >/dev/null
 fi
-bash scripts/armhf-sysroot.sh "$sysroot"
+bash scripts/arm-sysroot.sh "$arch" "$sysroot"
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake \
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$arch.cmake" \
       -DSHELL_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
       -DSHELL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j2
 # Everything but what needs a display (those run natively on x86-64).
 ctest --test-dir "$build" -LE 'e2e|xvfb' --output-on-failure -j2
 
-qemu=(qemu-arm -L "$sysroot")
+qemu=("$emulator" -L "$sysroot")
 rm -rf "$build/program" "$build/dist"
 cmake --install "$build" --strip --prefix "$build/program" >/dev/null
 python3 tests/cross/check_program.py "$build/program" "$build/assetpack" \
     examples/sample-app/www "${qemu[@]}"
 
-# Every ELF the build made, and the installed ones, are 32-bit ARM.
+# Every ELF the build made, and the installed ones, are the target's.
 not_arm=$(find "$build" -type f \( -perm -u+x -o -name '*.so' \) \
             -not -path '*/CMakeFiles/*' -print0 |
           xargs -0 file | grep ': *ELF' |
-          grep -v 'ELF 32-bit LSB .* ARM, EABI5' || true)
+          grep -v "$elf_kind" || true)
 if [ -n "$not_arm" ]; then
-  echo "test-armhf: not ARM EABI5:" >&2
+  echo "$me: not $machine:" >&2
   echo "$not_arm" >&2
   exit 1
 fi
-echo "test-armhf: every ELF is ARM EABI5 ($(find "$build" -type f \
+echo "$me: every ELF is $machine ($(find "$build" -type f \
   \( -perm -u+x -o -name '*.so' \) -not -path '*/CMakeFiles/*' -print0 |
   xargs -0 file | grep -c ': *ELF') files)"
 if file "$build/program/linux-shell" "$build/program/webext/"*.so |
     grep -q "not stripped"; then
-  echo "test-armhf: the installed program is not stripped" >&2
+  echo "$me: the installed program is not stripped" >&2
   exit 1
 fi
 
-# The armhf apppack (under qemu; it runs the machine's tar and dpkg-deb).
+# The target's apppack (under qemu; it runs the machine's tar and dpkg-deb).
 mkdir -p "$build/dist"
 "${qemu[@]}" "$build/apppack" --deb --tar --output "$build/dist" \
     "$build/sample-app" "$build/program"
-deb="$build/dist/sample-app_1.0.0_armhf.deb"
+deb="$build/dist/sample-app_1.0.0_$arch.deb"
 dpkg-deb --info "$deb"
 check() {
   if ! grep -qxF -- "$2" <<<"$1"; then
-    echo "test-armhf: the .deb lacks: $2" >&2
+    echo "$me: the .deb lacks: $2" >&2
     exit 1
   fi
 }
 info=$(dpkg-deb --info "$deb")
 check "$info" " Package: sample-app"
-check "$info" " Architecture: armhf"
+check "$info" " Architecture: $arch"
 depends=$(dpkg-deb --field "$deb" Depends)
 for needed in libwebkit2gtk-4.1-0 "libgtk-3-0 | libgtk-3-0t64" libx11-6 \
               gstreamer1.0-plugins-base gstreamer1.0-plugins-good libc6; do
@@ -96,12 +124,25 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 elfs=$(find "$unpacked" -type f -print0 | xargs -0 file | grep ': *ELF')
-if [ "$(grep -c 'ELF 32-bit LSB .* ARM, EABI5' <<<"$elfs")" -ne 3 ] ||
+if [ "$(grep -c "$elf_kind" <<<"$elfs")" -ne 3 ] ||
    [ "$(wc -l <<<"$elfs")" -ne 3 ]; then
-  echo "test-armhf: the .deb's ELF files are not the three ARM ones:" >&2
+  echo "$me: the .deb's ELF files are not the three $machine ones:" >&2
   echo "$elfs" >&2
   exit 1
 fi
+# qemu maps with the build machine's 4 KiB pages; a board with larger pages
+# loads only segments aligned to its page size.
+while IFS= read -r elf; do
+  for align in $("$triplet-readelf" -lW "$elf" |
+                 awk '$1 == "LOAD" { print $NF }'); do
+    if ((align < max_page)); then
+      echo "$me: ${elf#"$unpacked"} has a segment aligned to" \
+           "$((align)) bytes, less than $arch's largest page" \
+           "($max_page bytes)" >&2
+      exit 1
+    fi
+  done
+done < <(cut -d: -f1 <<<"$elfs")
 ls -l "$build/program/linux-shell" "$build/program/webext/shell_webext.so" \
       "$build/dist"
-echo "test-armhf: passed"
+echo "$me: passed"

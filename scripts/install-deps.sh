@@ -19,6 +19,8 @@ packages=(
   python3
   # end-to-end tests: window manager for fullscreen and activation; sample app font
   openbox fonts-dejavu-core
+  # end-to-end tests: a Wayland desktop (weston with XWayland)
+  weston xwayland
   # end-to-end tests: a game controller without hardware (its preload library
   # and the test bed library the harness drives)
   umockdev libumockdev0

@@ -1328,6 +1328,8 @@ TEST(ApppackRunTest, UnknownKeysAreWarnedOneLineEachAndPackingGoesOn) {
   WriteFile(f.app + "package.json", R"({
       "name": "Star Field", "id": "star-field", "version": "1.4.0",
       "enable-devtools": false, "fullscreen": true, "Id": "x",
+      "main": "index.html", "app-icon": "www/icon.png",
+      "in-process-gpu": false, "cross-origin-isolated": false,
       "hardware-acceleration": "off", "memory-limit-mb": 300,
       "description": "Catch stars", "license": "MIT",
       "author": "Ada <ada@example.org>", "maintainer": "Ada <ada@example.org>",

@@ -11,12 +11,14 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/execute_process.cc
   src/browser/frame_impl.cc
   src/browser/fullscreen_signals.cc
+  src/browser/gpu_choice.cc
   src/browser/hang_monitor.cc
   src/browser/image_impl.cc
   src/browser/inspector_front.cc
   src/browser/load_error.cc
   src/browser/media_channel_host.cc
   src/browser/media_range_fetcher.cc
+  src/browser/memory_limit.cc
   src/browser/navigation_signals.cc
   src/browser/page_messages.cc
   src/browser/permission_bridge.cc

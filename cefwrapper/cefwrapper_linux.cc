@@ -1,6 +1,7 @@
 // Entry point of linux-shell: the browser process and CEF's child processes.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -27,6 +28,32 @@ const char kNameError[] =
 const char kIdError[] =
     "Error: no \"id\" field specified in package.json. Ensure a valid "
     "non-empty id is specified.\n";
+
+// The engine draws through X11 only; under a Wayland desktop that is
+// XWayland's display. Checked before the engine starts, so that a missing
+// display ends in one line that says what to do.
+bool CheckXDisplay() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display) {
+    XCloseDisplay(display);
+    return true;
+  }
+  const char* x_name = getenv("DISPLAY");
+  const char* wayland_name = getenv("WAYLAND_DISPLAY");
+  if ((!x_name || !*x_name) && wayland_name && *wayland_name) {
+    fputs(
+        "Error: no X display: the app runs on X11, under a Wayland desktop "
+        "through XWayland; turn XWayland on in the compositor and set "
+        "DISPLAY.\n",
+        stderr);
+  } else {
+    fprintf(stderr,
+            "Error: unable to open the X display \"%s\": the app needs an X "
+            "display (under a Wayland desktop, XWayland's).\n",
+            x_name ? x_name : "");
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -65,6 +92,9 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
   PackageConfig config;
   try {
     config.Parse(package_text);
+  } catch (const PackageValueError& error) {
+    fprintf(stderr, "Error: %s.\n", error.what());
+    return 1;
   } catch (const std::exception&) {
     fputs(kLoadError, stderr);
     return 1;
@@ -75,6 +105,9 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
   }
   if (config.id.empty()) {
     fputs(kIdError, stderr);
+    return 1;
+  }
+  if (!CheckXDisplay()) {
     return 1;
   }
 

@@ -6,7 +6,9 @@
 #include "cefwrapper/app_scheme_options.h"
 #include "cefwrapper/assets/app_scheme_handler.h"
 #include "cefwrapper/assets/resource_util.h"
+#include "cefwrapper/engine_switches.h"
 #include "cefwrapper/path_util.h"
+#include "cefwrapper/process_limits.h"
 #include "cefwrapper/wrapper_browser_view_delegate.h"
 #include "cefwrapper/wrapper_handler.h"
 #include "cefwrapper/wrapper_window_delegate.h"
@@ -35,6 +37,8 @@ WrapperApp::WrapperApp(const std::string& exe_dir,
       www_dir_(exe_dir + "www/"),
       data_dir_(data_dir),
       config_(config),
+      memory_limit_mb_(
+          MemoryLimitMb(config->memory_limit_mb, MachineMemoryBytes())),
       ui_thread_id_(std::this_thread::get_id()) {
   base_url_ = std::string(kAppScheme) + "://" + kAppHost + "/";
   g_wrapper_app = this;
@@ -87,6 +91,18 @@ void WrapperApp::OnBeforeCommandLineProcessing(
                                       "no-user-gesture-required");
   if (config_->in_process_gpu) {
     command_line->AppendSwitch("in-process-gpu");
+  }
+  std::vector<EngineSwitch> switches =
+      GpuSwitches(config_->hardware_acceleration);
+  for (const EngineSwitch& each : MemorySwitches(memory_limit_mb_)) {
+    switches.push_back(each);
+  }
+  for (const EngineSwitch& each : switches) {
+    if (each.second.empty()) {
+      command_line->AppendSwitch(each.first);
+    } else {
+      command_line->AppendSwitchWithValue(each.first, each.second);
+    }
   }
   if (config_->cross_origin_isolated) {
     // The app's pages carry the isolation headers. Chromium isolates them by

@@ -76,6 +76,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   const std::string& www_dir() const { return www_dir_; }
   // package.json's "cross-origin-isolated". Any thread (read-only).
   bool cross_origin_isolated() const { return config_->cross_origin_isolated; }
+  // The page's memory limit in MB, from package.json or the machine.
+  int32_t memory_limit_mb() const { return memory_limit_mb_; }
   const AssetBundle& asset_bundle() const { return asset_bundle_; }
 
  private:
@@ -102,6 +104,7 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
   const std::string data_dir_;
   std::string base_url_;
   const PackageConfig* config_;  // borrowed from main()
+  const int32_t memory_limit_mb_;
   FILE* bundle_file_ = nullptr;  // owned; closed by Shutdown()
   // UI thread only; set in OnContextInitialized.
   CefRefPtr<CefBrowserView> browser_view_;

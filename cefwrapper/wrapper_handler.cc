@@ -266,9 +266,13 @@ void WrapperHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
   const bool hung = ended_as_hung_.size() != hung_before;
   const RestartLimiter::Decision decision =
       restart_limiter_.OnProcessDied(std::chrono::steady_clock::now());
-  const std::string reason =
-      hung ? "it did not answer for " + std::to_string(kHungSeconds) + " s"
-           : error_string.ToString();
+  std::string reason = error_string.ToString();
+  if (hung) {
+    reason = "it did not answer for " + std::to_string(kHungSeconds) + " s";
+  } else if (status == TS_PROCESS_OOM) {
+    reason = "it used more than its memory limit of " +
+             std::to_string(app_->memory_limit_mb()) + " MB";
+  }
   const long long delay_s =
       std::chrono::duration_cast<std::chrono::seconds>(decision.delay).count();
   std::string next =

@@ -76,4 +76,53 @@ TEST(ProcessEnvironmentDeathTest, VariablesAreAddedOnlyAtTheTop) {
   unsetenv(kInspectorServerVariable);
 }
 
+// The DMA-BUF switch as CefInitialize leaves it for WebKit, whether the
+// array moved, and what the program learns of the user's own switches.
+void ChooseDmabufAndReport(bool disabled) {
+  cefcompat::ReserveEnvironment();
+  char** array = environ;
+  cefcompat::SetDmabufRendererDisabled(disabled);
+  std::fprintf(stderr, "<%s> <%s> <user %d %d>\n",
+               Value(cefcompat::kDisableDmabufVariable).c_str(),
+               environ == array ? "array kept" : "array moved",
+               cefcompat::UserSetDisableDmabuf(),
+               cefcompat::UserSetDisableCompositing());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+TEST(ProcessEnvironmentDeathTest, TheUsersDmabufSwitchAlwaysStands) {
+  const char* const kDmabuf = cefcompat::kDisableDmabufVariable;
+  const char* const kCompositing = cefcompat::kDisableCompositingVariable;
+  const struct {
+    const char* user_dmabuf;       // the user's own value, or null
+    const char* user_compositing;  // the user's own value, or null
+    bool disabled;                 // what the program and board ask for
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, true, "<'1'> <array kept> <user 0 0>"},
+      {nullptr, nullptr, false, "<unset> <array kept> <user 0 0>"},
+      {"0", nullptr, true, "<'0'> <array kept> <user 1 0>"},
+      {"1", "1", false, "<'1'> <array kept> <user 1 1>"},
+      {nullptr, "0", true, "<'1'> <array kept> <user 0 1>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    if (c.user_dmabuf) {
+      setenv(kDmabuf, c.user_dmabuf, 1);
+    } else {
+      unsetenv(kDmabuf);
+    }
+    if (c.user_compositing) {
+      setenv(kCompositing, c.user_compositing, 1);
+    } else {
+      unsetenv(kCompositing);
+    }
+    EXPECT_EXIT(ChooseDmabufAndReport(c.disabled), testing::ExitedWithCode(0),
+                c.expected);
+  }
+  unsetenv(kDmabuf);
+  unsetenv(kCompositing);
+}
+
 }  // namespace

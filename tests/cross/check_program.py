@@ -9,7 +9,6 @@ The expected lines are the program's own, the same on every architecture.
 
 import filecmp
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -22,18 +21,27 @@ NAME_ERROR = ("Error: no \"name\" field specified in package.json. Ensure a "
               "valid non-empty name is specified.\n")
 ID_ERROR = ("Error: no \"id\" field specified in package.json. Ensure a "
             "valid non-empty id is specified.\n")
-# A valid package without a display gets as far as the engine's start.
-NO_DISPLAY = re.compile(r"^\[\d+:\d+:\d{4}/\d{6}\.\d{6}:ERROR:[\w.]+\(\d+\)\] "
-                        r"Unable to open the X display\n$")
+GPU_ERROR = ("Error: \"hardware-acceleration\" in package.json must be "
+             "\"auto\", \"on\" or \"off\".\n")
+MEMORY_ERROR = ("Error: \"memory-limit-mb\" in package.json must be a whole "
+                "number of megabytes from 1 to 1048576.\n")
+# A valid package without a display stops before the engine starts.
+NO_DISPLAY = ("Error: unable to open the X display \"\": the app needs an X "
+              "display (under a Wayland desktop, XWayland's).\n")
+# A Wayland desktop without XWayland.
+NO_XWAYLAND = ("Error: no X display: the app runs on X11, under a Wayland "
+               "desktop through XWayland; turn XWayland on in the compositor "
+               "and set DISPLAY.\n")
 
 PROGRAM = ASSETPACK = WWW = None
 EMULATOR = []
 
 
-def run(args, cwd, timeout=60):
+def run(args, cwd, timeout=60, extra_env=None):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
+    env.update(extra_env or {})
     result = subprocess.run(EMULATOR + args, cwd=cwd, env=env,
                             stdin=subprocess.DEVNULL, capture_output=True,
                             timeout=timeout)
@@ -72,6 +80,10 @@ class StartupWithoutDisplayTest(unittest.TestCase):
             ("{\"name\": 5, \"id\": \"i\"}", NAME_ERROR),
             ("{\"name\": \"n\"}", ID_ERROR),
             ("{\"name\": \"n\", \"id\": \"\"}", ID_ERROR),
+            ("{\"name\": \"n\", \"id\": \"i\", "
+             "\"hardware-acceleration\": \"gpu\"}", GPU_ERROR),
+            ("{\"name\": \"n\", \"id\": \"i\", \"memory-limit-mb\": 0}",
+             MEMORY_ERROR),
         ]
         for text, expected in cases:
             with self.subTest(package=text):
@@ -87,11 +99,19 @@ class StartupWithoutDisplayTest(unittest.TestCase):
                     run([self.exe, "--type=" + process_type], self.root),
                     (0, "", ""))
 
-    def test_valid_package_without_display_stops_at_the_engine(self):
+    def test_valid_package_without_display_says_what_is_missing(self):
         self.write_package("{\"name\": \"n\", \"id\": \"cross-check\"}")
-        code, out, err = run([self.exe], self.root)
-        self.assertEqual((code, out), (1, ""))
-        self.assertRegex(err, NO_DISPLAY)
+        cases = [
+            ({}, NO_DISPLAY),
+            # A Wayland desktop whose compositor runs no XWayland.
+            ({"WAYLAND_DISPLAY": "wayland-0",
+              "XDG_RUNTIME_DIR": self.home}, NO_XWAYLAND),
+        ]
+        for extra_env, expected in cases:
+            with self.subTest(env=extra_env):
+                self.assertEqual(run([self.exe], self.root,
+                                     extra_env=extra_env),
+                                 (1, "", expected))
 
     def test_assetpack_round_trip(self):
         bundle = os.path.join(self.root, "assets.dat")

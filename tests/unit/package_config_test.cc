@@ -30,6 +30,8 @@ TEST(PackageConfigTest, EmptyObjectAndNullGiveDefaults) {
     EXPECT_EQ(480, config.window_height);
     EXPECT_EQ("", config.window_icon);
     EXPECT_FALSE(config.start_up_fullscreen);
+    EXPECT_EQ("auto", config.hardware_acceleration);
+    EXPECT_EQ(0, config.memory_limit_mb);
   }
 }
 
@@ -99,6 +101,62 @@ TEST(PackageConfigTest, RefusesWhatIsNotAnObject) {
         "{/* comment */}", "// c\n{}", "{", "\xEF\xBB"}) {
     PackageConfig config;
     EXPECT_ANY_THROW(config.Parse(text)) << text;
+  }
+}
+
+// The GPU and memory keys are refused when wrong rather than read as their
+// default: a mistake there shows only on the board.
+TEST(PackageConfigTest, HardwareAccelerationAndMemoryLimitAreChecked) {
+  const char kGpuError[] =
+      "\"hardware-acceleration\" in package.json must be \"auto\", \"on\" or "
+      "\"off\"";
+  const char kMemoryError[] =
+      "\"memory-limit-mb\" in package.json must be a whole number of "
+      "megabytes from 1 to 1048576";
+  const struct {
+    const char* json;
+    const char* gpu;  // expected value, or null when refused
+    int32_t memory;
+    const char* error;
+  } cases[] = {
+      {R"({"hardware-acceleration": "auto"})", "auto", 0, nullptr},
+      {R"({"hardware-acceleration": "on"})", "on", 0, nullptr},
+      {R"({"hardware-acceleration": "off"})", "off", 0, nullptr},
+      {R"({"hardware-acceleration": null})", "auto", 0, nullptr},
+      {R"({"hardware-acceleration": "Off"})", nullptr, 0, kGpuError},
+      {R"({"hardware-acceleration": "false"})", nullptr, 0, kGpuError},
+      {R"({"hardware-acceleration": ""})", nullptr, 0, kGpuError},
+      {R"({"hardware-acceleration": false})", nullptr, 0, kGpuError},
+      {R"({"hardware-acceleration": ["off"]})", nullptr, 0, kGpuError},
+      {R"({"memory-limit-mb": 384})", "auto", 384, nullptr},
+      {R"({"memory-limit-mb": 1})", "auto", 1, nullptr},
+      {R"({"memory-limit-mb": 1048576})", "auto", 1048576, nullptr},
+      {R"({"memory-limit-mb": null})", "auto", 0, nullptr},
+      {R"({"memory-limit-mb": 0})", nullptr, 0, kMemoryError},
+      {R"({"memory-limit-mb": -512})", nullptr, 0, kMemoryError},
+      {R"({"memory-limit-mb": 512.5})", nullptr, 0, kMemoryError},
+      {R"({"memory-limit-mb": "512"})", nullptr, 0, kMemoryError},
+      {R"({"memory-limit-mb": 1048577})", nullptr, 0, kMemoryError},
+      {R"({"memory-limit-mb": 18446744073709551615})", nullptr, 0,
+       kMemoryError},
+      // Only the top level holds them.
+      {R"({"window": {"hardware-acceleration": "bad"}})", "auto", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    PackageConfig config;
+    if (c.error) {
+      try {
+        config.Parse(c.json);
+        ADD_FAILURE() << "accepted";
+      } catch (const PackageValueError& error) {
+        EXPECT_STREQ(c.error, error.what());
+      }
+      continue;
+    }
+    config.Parse(c.json);
+    EXPECT_EQ(c.gpu, config.hardware_acceleration);
+    EXPECT_EQ(c.memory, config.memory_limit_mb);
   }
 }
 

@@ -79,6 +79,7 @@ class FakePermissionPromptCallback : public StubCefPermissionPromptCallback {
 class WrapperHandlerTest : public testing::Test {
  protected:
   void SetUp() override {
+    config_.memory_limit_mb = 384;
     app_ = new WrapperApp(dir_.path(), dir_.path() + "data/", &config_);
     window_ = new FakeWindow();
     frame_ = new FakeFrame(true);
@@ -285,8 +286,8 @@ TEST_F(WrapperHandlerTest, ADeadPageIsLoadedAgainUntilItDiesTooOften) {
   EXPECT_EQ(err,
             "Error: the page's process ended (status 2, code 0, crashed); "
             "loading it again\n"
-            "Error: the page's process ended (status 3, code 0); loading it "
-            "again\n"
+            "Error: the page's process ended (status 3, code 0, it used more "
+            "than its memory limit of 384 MB); loading it again\n"
             "Error: the page's process ended (status 1, code 9, killed); "
             "loading it again\n"
             "Error: the page's process ended (status 2, code 0, crashed); "

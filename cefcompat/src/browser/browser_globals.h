@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "include/cef_app.h"
+#include "src/browser/gpu_choice.h"
 
 namespace cefcompat {
 
@@ -29,6 +30,10 @@ struct BrowserGlobals {
   // Custom schemes whose pages the program serves cross-origin isolated
   // (kIsolatedSchemesSwitch).
   std::vector<std::string> isolated_schemes;
+  // From the program's GPU switches and the board (ChooseGpu).
+  GpuPolicy gpu_policy = GpuPolicy::kEngineDefault;
+  // The web and network processes' limit in MB; 0 for WebKit's own.
+  int memory_limit_mb = 0;
   bool initialized = false;
   bool shut_down = false;
   int exit_code = 0;

@@ -37,6 +37,12 @@ BrowserImpl::BrowserImpl(CefRefPtr<CefClient> client,
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   EnableChromiumWebFeatures(settings);
+  if (g.gpu_policy != GpuPolicy::kEngineDefault) {
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, g.gpu_policy == GpuPolicy::kNever
+                      ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                      : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  }
   if (g.autoplay_allowed) {
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   }

@@ -12,8 +12,10 @@
 #include "include/cef_app.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/downloads.h"
+#include "src/browser/gpu_choice.h"
 #include "src/browser/inspector_front.h"
 #include "src/browser/media_channel_host.h"
+#include "src/browser/memory_limit.h"
 #include "src/browser/process_environment.h"
 #include "src/browser/process_singleton.h"
 #include "src/browser/sandbox_probe.h"
@@ -83,6 +85,21 @@ gboolean OnContextMessage(WebKitWebContext* context,
   return FALSE;
 }
 
+// Chromium's GPU switches as WebKit's policy and DMA-BUF renderer; before the
+// web context exists, as WebKit reads the renderer's variable once.
+void ApplyGpuSwitches(CefRefPtr<CefCommandLine> command_line) {
+  GpuInputs inputs;
+  inputs.disable_gpu = command_line->HasSwitch("disable-gpu") ||
+                       command_line->HasSwitch("disable-gpu-compositing");
+  inputs.ignore_gpu_blocklist = command_line->HasSwitch("ignore-gpu-blocklist");
+  inputs.board_model = ReadBoardModel(kBoardModelPath);
+  inputs.user_set_dmabuf = UserSetDisableDmabuf();
+  inputs.user_set_compositing = UserSetDisableCompositing();
+  const GpuChoice choice = ChooseGpu(inputs);
+  SetDmabufRendererDisabled(choice.disable_dmabuf);
+  Globals().gpu_policy = choice.policy;
+}
+
 }  // namespace
 
 BrowserGlobals& Globals() {
@@ -109,9 +126,15 @@ WebKitWebContext* GetWebContext() {
   if (!g.data_manager) {
     g.data_manager = webkit_website_data_manager_new_ephemeral();
   }
-  g.web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT,
-                                                  "website-data-manager",
-                                                  g.data_manager, nullptr));
+  WebKitMemoryPressureSettings* memory =
+      g.memory_limit_mb > 0 ? NewMemoryPressureSettings(g.memory_limit_mb)
+                            : nullptr;
+  g.web_context = WEBKIT_WEB_CONTEXT(g_object_new(
+      WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", g.data_manager,
+      "memory-pressure-settings", memory, nullptr));
+  if (memory) {
+    webkit_memory_pressure_settings_free(memory);
+  }
   webkit_web_context_set_web_extensions_directory(
       g.web_context, (g.exe_dir + "webext").c_str());
   g_signal_connect(g.web_context, "initialize-web-extensions",
@@ -195,6 +218,9 @@ bool CefInitialize(const CefMainArgs& args,
   cefcompat::SetEnvironmentValue(cefcompat::kMediaProtocolsVariable, protocols);
   g.autoplay_allowed = global->GetSwitchValue("autoplay-policy").ToString() ==
                        "no-user-gesture-required";
+  cefcompat::ApplyGpuSwitches(global);
+  g.memory_limit_mb = cefcompat::MemoryLimitFromJsFlags(
+      global->GetSwitchValue("js-flags").ToString());
   g.isolated_schemes = cefcompat::CustomSchemesIn(
       global->GetSwitchValue(cefcompat::kIsolatedSchemesSwitch).ToString(),
       g.schemes);
@@ -239,6 +265,14 @@ bool CefInitialize(const CefMainArgs& args,
   }
   if (io_error_handler) {
     XSetIOErrorHandler(io_error_handler);
+  }
+
+  if (g.memory_limit_mb > 0) {
+    // Only before the first data manager is made.
+    WebKitMemoryPressureSettings* memory =
+        cefcompat::NewMemoryPressureSettings(g.memory_limit_mb);
+    webkit_website_data_manager_set_memory_pressure_settings(memory);
+    webkit_memory_pressure_settings_free(memory);
   }
 
   // The data folders. The cache folder defaults to the root folder.

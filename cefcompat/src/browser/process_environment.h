@@ -17,6 +17,10 @@ namespace cefcompat {
 extern const char kInspectorServerVariable[];
 // The URL schemes WebKit's media player takes besides http(s) and blob.
 extern const char kMediaProtocolsVariable[];
+// WebKit's switches for its DMA-BUF renderer and for GPU compositing: any
+// value but "0" turns them off. The user's own values always stand.
+extern const char kDisableDmabufVariable[];
+extern const char kDisableCompositingVariable[];
 
 // Adds the variables above that are not set yet. Only before any thread.
 void ReserveEnvironment();
@@ -24,6 +28,14 @@ void ReserveEnvironment();
 // Gives |name| |value|: in place when it exists, as after
 // ReserveEnvironment(); otherwise it is added.
 void SetEnvironmentValue(const char* name, const std::string& value);
+
+// Whether the user had set the two WebKit switches above before start-up.
+bool UserSetDisableDmabuf();
+bool UserSetDisableCompositing();
+
+// Keeps the DMA-BUF switch that ReserveEnvironment() added (as "1") or
+// removes it. The user's own value is never touched.
+void SetDmabufRendererDisabled(bool disabled);
 
 // Removes the inspector variable if ReserveEnvironment() added it and it
 // was not given a value since, so that WebKit never sees the placeholder.

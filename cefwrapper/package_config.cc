@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cefwrapper/json_util.h"
+#include "cefwrapper/package_keys.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
 // only on the board (as a blank window or a killed page), so it is refused
 // where the developer sees it. Absent or null means the default.
 std::string ReadHardwareAcceleration(const nlohmann::json& root) {
-  const auto it = root.find("hardware-acceleration");
+  const auto it = root.find(package_keys::kHardwareAcceleration);
   if (it == root.end() || it->is_null()) {
     return "auto";
   }
@@ -30,7 +31,7 @@ std::string ReadHardwareAcceleration(const nlohmann::json& root) {
 int32_t ReadMemoryLimit(const nlohmann::json& root) {
   // Up to 1 TiB: beyond any machine, and within the engines' integer types.
   constexpr int64_t kMost = 1 << 20;
-  const auto it = root.find("memory-limit-mb");
+  const auto it = root.find(package_keys::kMemoryLimitMb);
   if (it == root.end() || it->is_null()) {
     return 0;
   }
@@ -63,13 +64,14 @@ void PackageConfig::Parse(const std::string& text) {
   // Strict: exceptions on, no callback, no comments.
   nlohmann::json root = nlohmann::json::parse(text, nullptr, true, false);
 
-  name = GetJsonString(root, "name", "");
-  id = GetJsonString(root, "id", "");
-  main = GetJsonString(root, "main", "index.html");
-  app_icon = GetJsonString(root, "app-icon", "");
-  enable_devtools = GetJsonBool(root, "enable-devtools", true);
-  in_process_gpu = GetJsonBool(root, "in-process-gpu", false);
-  cross_origin_isolated = GetJsonBool(root, "cross-origin-isolated", false);
+  name = GetJsonString(root, package_keys::kName, "");
+  id = GetJsonString(root, package_keys::kId, "");
+  main = GetJsonString(root, package_keys::kMain, "index.html");
+  app_icon = GetJsonString(root, package_keys::kAppIcon, "");
+  enable_devtools = GetJsonBool(root, package_keys::kEnableDevtools, true);
+  in_process_gpu = GetJsonBool(root, package_keys::kInProcessGpu, false);
+  cross_origin_isolated =
+      GetJsonBool(root, package_keys::kCrossOriginIsolated, false);
   if (root.is_object()) {
     hardware_acceleration = ReadHardwareAcceleration(root);
     memory_limit_mb = ReadMemoryLimit(root);
@@ -77,10 +79,11 @@ void PackageConfig::Parse(const std::string& text) {
 
   // Inserting access: a null root becomes an object; any root that is neither
   // object nor null throws a type error here.
-  const nlohmann::json& window = root["window"];
-  window_title = GetJsonString(window, "title", "");
-  window_width = GetJsonInt(window, "width", 854);
-  window_height = GetJsonInt(window, "height", 480);
-  window_icon = GetJsonString(window, "window-icon", "");
-  start_up_fullscreen = GetJsonBool(window, "start-up-fullscreen", false);
+  const nlohmann::json& window = root[package_keys::kWindow];
+  window_title = GetJsonString(window, package_keys::kWindowTitle, "");
+  window_width = GetJsonInt(window, package_keys::kWindowWidth, 854);
+  window_height = GetJsonInt(window, package_keys::kWindowHeight, 480);
+  window_icon = GetJsonString(window, package_keys::kWindowIcon, "");
+  start_up_fullscreen =
+      GetJsonBool(window, package_keys::kStartUpFullscreen, false);
 }

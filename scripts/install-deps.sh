@@ -13,6 +13,8 @@ packages=(
   libwebkit2gtk-4.1-dev libx11-dev libxss-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  # the media decoders app packages bring (H.264, AAC; AV1)
+  gstreamer1.0-libav gstreamer1.0-plugins-bad
   # end-to-end tests: virtual display and window inspection
   xvfb xauth xdotool x11-utils imagemagick
   # cefcompat tests: their driver script
@@ -29,8 +31,10 @@ packages=(
   # end-to-end tests: a C program built with Emscripten's pthreads, run by an
   # app with cross-origin isolation (110-130 MB to fetch; 40 s to install here)
   emscripten
+  # end-to-end tests: media files of each format, made at test time
+  ffmpeg
   # shipping: apppack's tools and the checks of the packages it makes
-  file desktop-file-utils
+  file desktop-file-utils lintian
   # benchmarks (bench/shell_bench.py, tests/compat/bench/compat_bench.py):
   # the web server they compare the app scheme with. Only the binary is used;
   # the benchmarks start their own instance on 127.0.0.1.

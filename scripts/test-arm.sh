@@ -7,7 +7,7 @@
 # paths that need no display and an assetpack round trip (tests/cross/).
 # Every ELF must be of the target machine. Last, the program installed
 # stripped and the sample app packed into a .deb of that architecture,
-# checked with dpkg-deb. BUILD_DIR overrides the folder.
+# checked with dpkg-deb and lintian. BUILD_DIR overrides the folder.
 #
 #   scripts/test-arm.sh armhf|arm64
 set -euo pipefail
@@ -40,7 +40,7 @@ build="${BUILD_DIR:-build-$arch}"
 sysroot="$PWD/build-$arch-sysroot"
 me="test-arm $arch"
 
-packages=(file python3)
+packages=(file python3 lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
@@ -104,7 +104,8 @@ check "$info" " Package: sample-app"
 check "$info" " Architecture: $arch"
 depends=$(dpkg-deb --field "$deb" Depends)
 for needed in libwebkit2gtk-4.1-0 "libgtk-3-0 | libgtk-3-0t64" libx11-6 \
-              gstreamer1.0-plugins-base gstreamer1.0-plugins-good libc6; do
+              gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+              gstreamer1.0-libav libc6; do
   check "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//')" "$needed"
 done
 contents=$(dpkg-deb --contents "$deb" | awk '{print $1, $6, $7, $8}' |
@@ -115,11 +116,14 @@ for entry in "-rwxr-xr-x ./opt/sample-app/linux-shell" \
              "-rw-r--r-- ./opt/sample-app/assets.dat" \
              "-rw-r--r-- ./opt/sample-app/package.json" \
              "-rw-r--r-- ./opt/sample-app/www/images/badge.png" \
-             "lrwxrwxrwx ./usr/bin/sample-app -> /opt/sample-app/linux-shell" \
+             "lrwxrwxrwx ./usr/games/sample-app -> /opt/sample-app/linux-shell" \
              "-rw-r--r-- ./usr/share/applications/sample-app.desktop" \
              "-rw-r--r-- ./usr/share/icons/hicolor/96x96/apps/sample-app.png"; do
   check "$contents" "$entry"
 done
+# As for the amd64 package: nothing but dir-or-file-in-opt.
+lintian --allow-root --fail-on error,warning --suppress-tags dir-or-file-in-opt \
+    --info "$deb"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"

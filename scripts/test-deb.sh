@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Ships the sample app as a player gets it and tests that: the program
 # installed stripped, packed by apppack into a .deb and a .tar.gz, then the
-# .deb installed with apt-get, started by its launcher under Xvfb, closed,
-# removed (tests/deb/). Needs root: it installs and removes the package.
+# .deb checked with lintian, installed with apt-get, started by its launcher
+# under Xvfb, closed, removed (tests/deb/). Needs root: it installs and removes the package.
 # It reuses build/ of scripts/test.sh, whatever its build type ("--strip"
 # drops the debug info); BUILD_DIR names another folder.
 set -euo pipefail
@@ -27,5 +27,9 @@ if file "$build/program/linux-shell" "$build/program/webext/"*.so |
 fi
 
 deb=("$build"/dist/*.deb)
+# Debian's own checks: the package must pass all but dir-or-file-in-opt (a
+# rule of Debian's archive; /opt is where the FHS puts add-on software).
+lintian --allow-root --fail-on error,warning --suppress-tags dir-or-file-in-opt \
+    --info "${deb[0]}"
 DEB_FILE="${deb[0]}" E2E_XTOOL="$PWD/$build/tests/e2e/e2e_xtool" \
     PYTHONDONTWRITEBYTECODE=1 python3 tests/deb/test_installed_app.py -v

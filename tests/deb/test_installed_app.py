@@ -73,7 +73,8 @@ class InstalledAppTest(unittest.TestCase):
         for path in files:
             self.assertTrue(os.path.lexists(path), path)
 
-        # The desktop entry is valid, and its Exec is the launcher on PATH.
+        # The desktop entry is valid, and its Exec is the launcher, which
+        # Debian keeps in /usr/games for games.
         desktop = "/usr/share/applications/%s.desktop" % self.package
         result = run(["desktop-file-validate", desktop])
         self.assertEqual((result.returncode, result.stdout), (0, ""),
@@ -83,8 +84,11 @@ class InstalledAppTest(unittest.TestCase):
         entry.read(desktop, encoding="utf-8")
         section = entry["Desktop Entry"]
         command = shlex.split(section["Exec"])
-        self.assertEqual(command, [self.package])
-        self.assertEqual(shutil.which(command[0]), "/usr/bin/" + self.package)
+        launcher = "/usr/games/" + self.package
+        self.assertEqual(command, [launcher])
+        self.assertEqual(os.path.realpath(launcher),
+                         "/opt/%s/linux-shell" % self.package)
+        self.assertTrue(os.access(launcher, os.X_OK))
         icon = "/usr/share/icons/hicolor/96x96/apps/%s.png" % self.package
         self.assertIn(icon, files)
         self.assertEqual(section["Icon"], self.package)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cefwrapper/package_keys.h"
 #include "tests/unit/test_util.h"
 #include "tools/apppack/app_manifest.h"
 #include "tools/apppack/app_packager.h"
@@ -241,11 +242,12 @@ AppManifest SampleManifest() {
 
 TEST(ApppackDebianFilesTest, ControlFileText) {
   AppManifest manifest = SampleManifest();
-  manifest.maintainer = "Ada <ada@example.org>";
   ControlFields fields =
       ControlFieldsFor(manifest, "star-field", "1.4.0", "armhf");
+  fields.maintainer = "Ada <ada@example.org>";
   fields.installed_size_kib = 2048;
   fields.depends = {"libc6", "libgtk-3-0 | libgtk-3-0t64"};
+  fields.recommends = {"gstreamer1.0-plugins-bad"};
   EXPECT_EQ(
       "Package: star-field\n"
       "Version: 1.4.0\n"
@@ -253,58 +255,115 @@ TEST(ApppackDebianFilesTest, ControlFileText) {
       "Maintainer: Ada <ada@example.org>\n"
       "Installed-Size: 2048\n"
       "Depends: libc6, libgtk-3-0 | libgtk-3-0t64\n"
+      "Recommends: gstreamer1.0-plugins-bad\n"
       "Section: games\n"
       "Priority: optional\n"
-      "Description: Star\\Field Deluxe\n"
+      "Description: Web game Star\\Field Deluxe\n"
       " A web app packaged with linux-shell, which shows it through the\n"
       " system's WebKitGTK. Saved data lives in ~/.local/share/<id>/ and\n"
       " is kept when the package is removed.\n",
       ControlFileText(fields));
 
   manifest.categories = {"Education"};
-  manifest.maintainer = "";
   manifest.description = "Learn\tthe stars";
   fields = ControlFieldsFor(manifest, "star-field", "1.4.0", "amd64");
   const std::string text = ControlFileText(fields);
   EXPECT_NE(std::string::npos, text.find("\nSection: misc\n")) << text;
-  EXPECT_NE(std::string::npos,
-            text.find("\nMaintainer: Star\\Field Deluxe <noreply@invalid>\n"))
-      << text;
   EXPECT_NE(std::string::npos, text.find("\nDescription: Learn the stars\n"))
       << text;
   EXPECT_EQ(std::string::npos, text.find("Depends:")) << text;
+  EXPECT_EQ(std::string::npos, text.find("Recommends:")) << text;
 }
 
-TEST(ApppackDebianFilesTest, BlankValuesFallBackToTheDefaults) {
+TEST(ApppackDebianFilesTest, SynopsisNeverJustRepeatsThePackageName) {
   struct Case {
     std::string name;
-    std::string maintainer;
     std::string description;
-    std::string maintainer_line;
+    std::vector<std::string> categories;
     std::string description_line;
   };
   const Case cases[] = {
-      {"Stars", " ", "\t\n ", "Maintainer: Stars <noreply@invalid>\n",
-       "Description: Stars\n"},
-      {"Stars", "", "", "Maintainer: Stars <noreply@invalid>\n",
-       "Description: Stars\n"},
-      {" Stars\n", " Ada ", " Catch\tstars ", "Maintainer: Ada\n",
-       "Description: Catch stars\n"},
-      {" ", "\n", " ", "Maintainer: star-field <noreply@invalid>\n",
-       "Description: star-field\n"},
+      {"Stars", " ", {"Game"}, "Description: Web game Stars\n"},
+      {"Stars", "", {"Education"}, "Description: Web app Stars\n"},
+      {" Stars\n", " Catch\tstars ", {"Game"}, "Description: Catch stars\n"},
+      {" ", "\n", {"Game"}, "Description: star-field\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("name \"" + c.name + "\", author \"" + c.maintainer +
-                 "\", description \"" + c.description + "\"");
+    SCOPED_TRACE("name \"" + c.name + "\", description \"" + c.description +
+                 "\"");
     AppManifest manifest = SampleManifest();
     manifest.config.name = c.name;
-    manifest.maintainer = c.maintainer;
     manifest.description = c.description;
+    manifest.categories = c.categories;
     const std::string text = ControlFileText(
         ControlFieldsFor(manifest, "star-field", "1.4.0", "amd64"));
-    EXPECT_NE(std::string::npos, text.find("\n" + c.maintainer_line)) << text;
     EXPECT_NE(std::string::npos, text.find("\n" + c.description_line)) << text;
   }
+}
+
+TEST(ApppackDebianFilesTest, GamesGoUnderUsrGamesAndManualSectionSix) {
+  AppManifest manifest = SampleManifest();
+  EXPECT_EQ("/usr/games/star-field", LauncherPath(manifest, "star-field"));
+  EXPECT_EQ('6', ManSection(manifest));
+  manifest.categories = {"Education", "Science"};
+  EXPECT_EQ("/usr/bin/star-field", LauncherPath(manifest, "star-field"));
+  EXPECT_EQ('1', ManSection(manifest));
+}
+
+TEST(ApppackDebianFilesTest, CopyrightChangelogAndManualPage) {
+  AppManifest manifest = SampleManifest();
+  manifest.config.window_title = "Star Field";
+  manifest.author_name = "Ada Lovelace";
+  manifest.license = "MIT OR Apache-2.0";
+  const time_t when = 1700000000;  // Tue, 14 Nov 2023 22:13:20 +0000
+  EXPECT_EQ(
+      "Star Field\n\n"
+      "Copyright: 2023 Ada Lovelace\n"
+      "License: MIT OR Apache-2.0\n\n"
+      "The program that shows the app, /opt/star-field/linux-shell with "
+      "/opt/star-field/webext/, is linux-shell, packed with the app by "
+      "apppack.\n",
+      CopyrightText(manifest, "star-field", "Bob <bob@example.org>", when));
+  // No licence named (or npm's "UNLICENSED"): the rights stay with the
+  // author, or with the maintainer when there is no author.
+  for (const char* license : {"", "UNLICENSED"}) {
+    manifest.license = license;
+    manifest.author_name = "";
+    const std::string text =
+        CopyrightText(manifest, "star-field", "Bob <bob@example.org>", when);
+    EXPECT_NE(std::string::npos,
+              text.find("\nCopyright: 2023 Bob <bob@example.org>\n"
+                        "License: none granted. Bob <bob@example.org> holds "
+                        "all rights to the app; its package.json names no "
+                        "licence.\n"))
+        << text;
+  }
+
+  EXPECT_EQ("changelog", ChangelogName("1.4.0"));
+  EXPECT_EQ("changelog.Debian", ChangelogName("1.4.0-2"));
+  EXPECT_EQ(
+      "star-field (1.4.0) unstable; urgency=medium\n\n"
+      "  * Version 1.4.0, packaged by apppack.\n\n"
+      " -- Ada <ada@example.org>  Tue, 14 Nov 2023 22:13:20 +0000\n",
+      ChangelogText("star-field", "1.4.0", "Ada <ada@example.org>", when));
+
+  // Roff's escape character and leading control characters are escaped.
+  manifest.config.window_title = ".Star\\Field";
+  manifest.description = "";
+  EXPECT_EQ(
+      ".TH star\\-field 6 \"\" \"1.4.0\"\n"
+      ".SH NAME\n"
+      "star\\-field \\- Web game .Star\\eField\n"
+      ".SH SYNOPSIS\n"
+      ".B star\\-field\n"
+      ".SH DESCRIPTION\n"
+      "\\&.Star\\eField, a web app shown by linux\\-shell through the "
+      "system's WebKitGTK.\n"
+      ".SH FILES\n"
+      ".TP\n"
+      ".I ~/.local/share/star\\-field/\n"
+      "Saved data, kept when the package is removed.\n",
+      ManPageText(manifest, "star-field", "1.4.0"));
 }
 
 TEST(ApppackDebianFilesTest, DesktopEntryText) {
@@ -313,12 +372,12 @@ TEST(ApppackDebianFilesTest, DesktopEntryText) {
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=Star\\\\Field\\nDeluxe\n"
-      "Exec=star-field\n"
+      "Exec=/usr/games/star-field\n"
       "Icon=star-field\n"
       "Terminal=false\n"
       "Categories=Game;ArcadeGame;\n"
       "StartupWMClass=Star\\\\Field\\nDeluxe\n",
-      DesktopEntryText(manifest, "star-field", "star-field",
+      DesktopEntryText(manifest, "/usr/games/star-field", "star-field",
                        manifest.config.name));
   manifest.config.window_title = "Star Field";
   manifest.description = "Catch stars";
@@ -338,14 +397,18 @@ TEST(ApppackDebianFilesTest, RuntimeDependsPerArchitecture) {
     for (const char* needed :
          {"libwebkit2gtk-4.1-0", "libgtk-3-0 | libgtk-3-0t64", "libx11-6",
           "libxss1", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
-          "libstdc++6", "libc6"}) {
+          "gstreamer1.0-libav", "libstdc++6", "libc6"}) {
       EXPECT_NE(depends.end(),
                 std::find(depends.begin(), depends.end(), needed))
           << needed;
     }
+    EXPECT_EQ(std::vector<std::string>({"gstreamer1.0-plugins-bad"}),
+              RuntimeRecommends(arch));
   }
-  EXPECT_TRUE(RuntimeDepends("armel").empty());
-  EXPECT_TRUE(RuntimeDepends("riscv64").empty());
+  for (const char* arch : {"armel", "riscv64"}) {
+    EXPECT_TRUE(RuntimeDepends(arch).empty()) << arch;
+    EXPECT_TRUE(RuntimeRecommends(arch).empty()) << arch;
+  }
 }
 
 TEST(ApppackDebianFilesTest, MenuIconsGoUnderAListedSizeNotAboveThem) {
@@ -417,6 +480,7 @@ struct Fixture {
     WriteFile(app + "package.json",
               R"({"name": "Star Field", "id": "star-field",
                   "version": "1.4.0", "app-icon": "www/icon.png",
+                  "author": "Ada <ada@example.org>",
                   "enable-devtools": false,
                   "window": {"window-icon": "icons/small.png"}})");
     WriteFile(app + "www/index.html", "<h1>stars</h1>");
@@ -604,6 +668,34 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
        false,
        "\"categories\" in '{json}' must be a list of desktop menu categories, "
        "such as [\"Game\", \"ArcadeGame\"]"},
+      {"no author for a package",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json", R"({"name": "X", "id": "x1"})");
+       },
+       true,
+       "no \"author\" in '{json}': a Debian package names its maintainer; "
+       "add \"author\": \"Your Name <you@example.org>\" or {\"name\": \"Your "
+       "Name\", \"email\": \"you@example.org\"} (or a \"maintainer\" key of "
+       "that form)"},
+      {"maintainer without an address",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "author": "A <a@b.org>",
+                       "maintainer": {"name": "Ada"}})");
+       },
+       true,
+       "the \"maintainer\" in '{json}' gives no name and e-mail address for "
+       "the Debian package's maintainer: write \"Your Name "
+       "<you@example.org>\" or {\"name\": \"Your Name\", \"email\": "
+       "\"you@example.org\"}"},
+      {"licence that is no string",
+       [](const Fixture& f) {
+         WriteFile(f.app + "package.json",
+                   R"({"name": "X", "id": "x1", "license": {"type": "MIT"}})");
+       },
+       false,
+       "\"license\" in '{json}' must be a string such as \"MIT\" (an SPDX "
+       "licence expression) or \"UNLICENSED\""},
       {"missing icon",
        [](const Fixture& f) { fs::remove(f.app + "www/icon.png"); }, false,
        "the icon \"www/icon.png\" named by \"app-icon\" is missing in "
@@ -633,8 +725,8 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
       {"menu icon too small",
        [](const Fixture& f) {
          WriteFile(f.app + "package.json",
-                   R"({"name": "X", "id": "x1", "window": {"window-icon":
-                       "icons/small.png"}})");
+                   R"({"name": "X", "id": "x1", "author": "A <a@b.org>",
+                       "window": {"window-icon": "icons/small.png"}})");
          WriteFile(f.app + "icons/small.png", PngHead(8, 8));
        },
        true,
@@ -1118,6 +1210,8 @@ TEST(ApppackRunTest, DebianPackageLayoutAndControl) {
   const std::string depends =
       f.Output("dpkg-deb --field '" + deb + "' Depends");
   EXPECT_NE(std::string::npos, depends.find("libwebkit2gtk-4.1-0")) << depends;
+  EXPECT_EQ("Ada <ada@example.org>\n",
+            f.Output("dpkg-deb --field '" + deb + "' Maintainer"));
   const std::string contents =
       f.Output("dpkg-deb --contents '" + deb +
                "' | awk '{print $1, $2, $6 ($7 ? \" \" $7 \" \" $8 : \"\")}'");
@@ -1129,8 +1223,11 @@ TEST(ApppackRunTest, DebianPackageLayoutAndControl) {
         "-rw-r--r-- root/root ./opt/star-field/webext/shell_webext.so\n",
         "-rw-r--r-- root/root ./opt/star-field/www/icon.png\n",
         "-rw-r--r-- root/root ./opt/star-field/icons/small.png\n",
-        "lrwxrwxrwx root/root ./usr/bin/star-field -> "
+        "lrwxrwxrwx root/root ./usr/games/star-field -> "
         "/opt/star-field/linux-shell\n",
+        "-rw-r--r-- root/root ./usr/share/doc/star-field/copyright\n",
+        "-rw-r--r-- root/root ./usr/share/doc/star-field/changelog.gz\n",
+        "-rw-r--r-- root/root ./usr/share/man/man6/star-field.6.gz\n",
         "-rw-r--r-- root/root ./usr/share/applications/star-field.desktop\n",
         "-rw-r--r-- root/root "
         "./usr/share/icons/hicolor/64x64/apps/star-field.png\n"}) {
@@ -1150,12 +1247,20 @@ TEST(ApppackRunTest, DebianPackageLayoutAndControl) {
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=Star Field\n"
-      "Exec=star-field\n"
+      "Exec=/usr/games/star-field\n"
       "Icon=star-field\n"
       "Terminal=false\n"
       "Categories=Game;\n"
       "StartupWMClass=Star Field\n",
       ReadFile(root + "usr/share/applications/star-field.desktop"));
+  // The compressed files are whole, without a name or time inside.
+  EXPECT_NE(std::string::npos,
+            f.Output("zcat '" + root + "usr/share/doc/star-field/changelog.gz'")
+                .find("star-field (1.4.0) unstable; urgency=medium\n"));
+  EXPECT_EQ("", f.Output("gzip --list --name '" + root +
+                         "usr/share/man/man6/star-field.6.gz' | "
+                         "awk 'NR == 2 && $NF != \"\" && $NF !~ /\\// "
+                         "{print $NF}'"));
 }
 
 TEST(ApppackRunTest, MenuIconOfAnUnlistedSizeGoesUnderTheNextSmallerOne) {
@@ -1171,6 +1276,119 @@ TEST(ApppackRunTest, MenuIconOfAnUnlistedSizeGoesUnderTheNextSmallerOne) {
       f.Output("dpkg-deb --contents '" + deb +
                "' | awk '{print $6}' | grep '^./usr/share/icons/.*png$'");
   EXPECT_EQ("./usr/share/icons/hicolor/96x96/apps/star-field.png\n", icons);
+}
+
+TEST(ApppackManifestTest, MaintainerFromMaintainerElseAuthorInEachForm) {
+  struct Case {
+    const char* keys;        // package.json members beside name and id
+    std::string maintainer;  // DebianMaintainer; empty: refused
+    std::string author_name;
+  };
+  const Case cases[] = {
+      {R"("author": "Ada Lovelace <ada@example.org>")",
+       "Ada Lovelace <ada@example.org>", "Ada Lovelace"},
+      {R"("author": " Ada <ada@example.org> (https://ada.example.org/) ")",
+       "Ada <ada@example.org>", "Ada"},
+      {R"("author": {"name": "Ada", "email": "ada@example.org", "url": "x"})",
+       "Ada <ada@example.org>", "Ada"},
+      {R"("author": "Ada", "maintainer": "Bob <bob@example.org>")",
+       "Bob <bob@example.org>", "Ada"},
+      {R"("author": "Lovelace, Ada <ada@example.org>")",
+       "\"Lovelace, Ada\" <ada@example.org>", "Lovelace, Ada"},
+      {R"("author": "Ada \"A\" L. <ada@example.org>")",
+       "\"Ada \\\"A\\\" L.\" <ada@example.org>", "Ada \"A\" L."},
+      {R"("author": "Ada")", "", "Ada"},
+      {R"("author": "<ada@example.org>")", "", ""},
+      {R"("author": "Ada <ada>")", "", "Ada"},
+      {R"("author": "Ada <ada@localhost>")", "", "Ada"},
+      {R"("author": "Ada <a b@example.org>")", "", "Ada"},
+      {R"("author": "Ada <ada@@example.org>")", "", "Ada"},
+      {R"("author": "Ada <ada@example..org>")", "", "Ada"},
+      {R"("author": {"email": "ada@example.org"})", "", ""},
+      {R"("author": 7)", "", ""},
+      {R"("maintainer": "Ada\u0001 <ada@example.org>")", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    WriteFile(dir.path() + "package.json",
+              std::string(R"({"name": "X", "id": "x1", )") + c.keys + "}");
+    const AppManifest manifest = ReadAppManifest(dir.path());
+    EXPECT_EQ(c.author_name, manifest.author_name);
+    if (c.maintainer.empty()) {
+      EXPECT_THROW(DebianMaintainer(manifest, "package.json"), PackError);
+    } else {
+      EXPECT_EQ(c.maintainer, DebianMaintainer(manifest, "package.json"));
+    }
+  }
+}
+
+TEST(ApppackRunTest, UnknownKeysAreWarnedOneLineEachAndPackingGoesOn) {
+  Fixture f;
+  WriteFile(f.app + "package.json", R"({
+      "name": "Star Field", "id": "star-field", "version": "1.4.0",
+      "enable-devtools": false, "fullscreen": true, "Id": "x",
+      "main": "index.html", "app-icon": "www/icon.png",
+      "in-process-gpu": false, "cross-origin-isolated": false,
+      "hardware-acceleration": "off", "memory-limit-mb": 300,
+      "description": "Catch stars", "license": "MIT",
+      "author": "Ada <ada@example.org>", "maintainer": "Ada <ada@example.org>",
+      "categories": ["Game"], "scripts": {"build": "make"},
+      "dependencies": {}, "private": true,
+      "window": {"title": "Stars", "width": 800, "height": 600,
+                 "window-icon": "icons/small.png", "start-up-fullscreen": true,
+                 "fulscreen": true, "resizable": false}})");
+  const Fixture::Result result = f.Run(true, false, false);
+  ASSERT_EQ(0, result.code) << result.err;
+  const std::string json = f.app + "package.json";
+  EXPECT_EQ("apppack: warning: unknown key \"Id\" in '" + json +
+                "': linux-shell and apppack ignore it\n"
+                "apppack: warning: unknown key \"fullscreen\" in '" +
+                json +
+                "': linux-shell and apppack ignore it\n"
+                "apppack: warning: unknown key \"fulscreen\" inside "
+                "\"window\" in '" +
+                json +
+                "': linux-shell and apppack ignore it\n"
+                "apppack: warning: unknown key \"resizable\" inside "
+                "\"window\" in '" +
+                json + "': linux-shell and apppack ignore it\n",
+            result.err);
+  EXPECT_TRUE(
+      fs::is_directory(f.out + "star-field-1.4.0-" + std::string(BuildArch())));
+}
+
+TEST(ApppackKeysTest, OnlyObjectsHaveUnknownKeys) {
+  for (const char* text : {"null", "[1]", "\"x\"", R"({"window": 3})",
+                           R"({"window": ["fullscreen"]})"}) {
+    EXPECT_TRUE(UnknownPackageKeys(nlohmann::json::parse(text)).empty())
+        << text;
+  }
+}
+
+TEST(ApppackRunTest, ExtensionsLoseTheirSymbolsButNotTheirExports) {
+  Fixture f;
+  const std::string real = std::string(FIXTURE_DIR) + "/ext_a.so";
+  ASSERT_TRUE(ElfFileHasSymbolTable(real));
+  EXPECT_FALSE(ElfFileHasSymbolTable(f.app + "Stars.EXT.so"));  // no sections
+  EXPECT_FALSE(ElfFileHasSymbolTable(f.app + "www/index.html"));
+  fs::copy_file(real, f.app + "Stars.EXT.so",
+                fs::copy_options::overwrite_existing);
+  const Fixture::Result result = f.Run(true, false, false);
+  ASSERT_EQ(0, result.code) << result.err;
+  const std::string copy =
+      f.out + "star-field-1.4.0-" + BuildArch() + "/Stars.EXT.so";
+  const std::string strip = GnuTriplet(BuildArch()) + "-strip";
+  if (RunCommand("command -v " + strip + " >/dev/null") != 0) {
+    EXPECT_NE(std::string::npos, result.err.find("keeps its symbols"))
+        << result.err;
+    GTEST_SKIP() << strip << " is not installed";
+  }
+  EXPECT_EQ("", result.err);
+  EXPECT_FALSE(ElfFileHasSymbolTable(copy));
+  EXPECT_LT(fs::file_size(copy), fs::file_size(real));
+  EXPECT_EQ(f.Output("nm -D --defined-only '" + real + "'"),
+            f.Output("nm -D --defined-only '" + copy + "'"));
 }
 
 }  // namespace

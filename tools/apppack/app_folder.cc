@@ -1,13 +1,16 @@
 #include "tools/apppack/app_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "tools/apppack/child_process.h"
 #include "tools/apppack/elf_arch.h"
 #include "tools/apppack/pack_error.h"
 #include "tools/apppack/path_within.h"
@@ -130,6 +133,51 @@ void CopyTree(const std::string& source, const std::string& target) {
   }
 }
 
+// |name| found in a folder of PATH, or empty.
+std::string FindOnPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string folders = path ? path : "";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) {
+      end = folders.size();
+    }
+    const std::string folder = folders.substr(start, end - start);
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+// Players get no use of an extension's symbols, only its size; Debian's
+// packages drop them as its tools do (--strip-unneeded keeps the dynamic
+// symbols the program looks up).
+void StripSymbols(const std::string& file,
+                  const std::string& arch,
+                  FILE* progress) {
+  if (!ElfFileHasSymbolTable(file)) {
+    return;
+  }
+  const std::string triplet = GnuTriplet(arch);
+  const std::string tool =
+      triplet.empty() ? "" : FindOnPath(triplet + "-strip");
+  if (tool.empty()) {
+    std::string binutils = "binutils-" + triplet;
+    std::replace(binutils.begin(), binutils.end(), '_', '-');
+    fprintf(progress,
+            "apppack: warning: '%s' keeps its symbols: strip it, or install "
+            "%s so that apppack does\n",
+            fs::path(file).filename().c_str(), binutils.c_str());
+    return;
+  }
+  RunChecked({tool, "--strip-unneeded", "--remove-section=.comment",
+              "--remove-section=.note", "--", file});
+}
+
 }  // namespace
 
 const char kReadyFolderMark[] = ".apppack-ready-folder";
@@ -195,6 +243,7 @@ AppSources CheckAppSources(const std::string& app_dir,
                            const AppManifest& manifest,
                            const std::string& arch) {
   AppSources app;
+  app.arch = arch;
   app.dir = app_dir;
   app.has_bundle = IsFile(app_dir + "assets.dat");
   app.has_www = IsFolder(app_dir + "www");
@@ -270,6 +319,7 @@ void AssembleAppFolder(const AppSources& app,
   }
   for (const std::string& name : app.extensions) {
     CopyFileWithMode(app.dir + name, target + name, 0644);
+    StripSymbols(target + name, app.arch, progress);
   }
   for (const std::string& icon : app.icons) {
     CopyFileWithMode(app.dir + icon, target + icon, 0644);

@@ -21,7 +21,8 @@ std::string CheckProgramFolder(const std::string& program_dir);
 
 // The files of an app folder that go into the ready folder.
 struct AppSources {
-  std::string dir;  // ends in "/"
+  std::string dir;   // ends in "/"
+  std::string arch;  // the program's Debian architecture
   bool has_bundle = false;
   bool has_www = false;
   std::vector<std::string> extensions;  // *.ext.so file names, sorted
@@ -43,7 +44,8 @@ AppSources CheckAppSources(const std::string& app_dir,
 // webext/, package.json, assets.dat (packed from www/ with digests, unless
 // |keep_www| copies www/ as loose files; an existing assets.dat is copied,
 // with a www/ beside it, as the program would serve both), the extensions
-// and the icons. Throws PackError.
+// (stripped of their symbols when the architecture's binutils are installed,
+// with a warning on |progress| otherwise) and the icons. Throws PackError.
 void AssembleAppFolder(const AppSources& app,
                        const std::string& program_dir,
                        const std::string& target,

@@ -42,28 +42,81 @@ std::string Quoted(const std::string& text) {
                                    nlohmann::json::error_handler_t::replace);
 }
 
-std::string MaintainerOf(const nlohmann::json& root) {
-  if (!root.is_object() || !root.contains("author")) {
-    return "";
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\n\r");
+  const size_t last = text.find_last_not_of(" \t\n\r");
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+struct Contact {
+  std::string name;
+  std::string email;
+};
+
+// npm's person string, "Name <mail> (url)", the bracketed parts optional.
+Contact ContactFromText(std::string text) {
+  text = Trimmed(text);
+  if (!text.empty() && text.back() == ')') {
+    const size_t open = text.rfind('(');
+    if (open != std::string::npos) {
+      text = Trimmed(text.substr(0, open));
+    }
   }
-  const nlohmann::json& author = root["author"];
-  if (author.is_string()) {
-    return author.get<std::string>();
+  Contact contact;
+  const size_t open = text.find('<');
+  if (open != std::string::npos && !text.empty() && text.back() == '>') {
+    contact.name = Trimmed(text.substr(0, open));
+    contact.email = Trimmed(text.substr(open + 1, text.size() - open - 2));
+  } else {
+    contact.name = text;
   }
-  const std::string name = GetJsonString(author, "name", "");
-  const std::string email = GetJsonString(author, "email", "");
-  if (name.empty()) {
-    return "";
+  return contact;
+}
+
+// A person as a string or as npm's object form {"name", "email", "url"}.
+Contact ContactOf(const nlohmann::json& value) {
+  if (value.is_string()) {
+    return ContactFromText(value.get<std::string>());
   }
-  return email.empty() ? name : name + " <" + email + ">";
+  return {Trimmed(GetJsonString(value, "name", "")),
+          Trimmed(GetJsonString(value, "email", ""))};
+}
+
+bool IsPlainName(const std::string& name) {
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || c == '<' || c == '>') {
+      return false;
+    }
+  }
+  return !name.empty();
+}
+
+// local@domain.name: printable ASCII without spaces or the characters that
+// delimit addresses, and a domain of at least two non-empty labels.
+bool IsMailAddress(const std::string& email) {
+  const size_t at = email.find('@');
+  if (at == std::string::npos || at == 0 ||
+      email.find('@', at + 1) != std::string::npos) {
+    return false;
+  }
+  for (char c : email) {
+    if (c <= 0x20 || c >= 0x7f ||
+        std::string("<>()[],;:\\\"").find(c) != std::string::npos) {
+      return false;
+    }
+  }
+  const std::string domain = email.substr(at + 1);
+  return domain.find('.') != std::string::npos && domain.front() != '.' &&
+         domain.back() != '.' && domain.find("..") == std::string::npos;
 }
 
 std::vector<std::string> CategoriesOf(const nlohmann::json& root,
                                       const std::string& path) {
-  if (!root.is_object() || !root.contains("categories")) {
+  if (!root.is_object() || !root.contains(package_keys::kCategories)) {
     return {"Game"};
   }
-  const nlohmann::json& list = root["categories"];
+  const nlohmann::json& list = root[package_keys::kCategories];
   std::vector<std::string> categories;
   bool valid = list.is_array() && !list.empty();
   if (valid) {
@@ -111,11 +164,78 @@ AppManifest ReadAppManifest(const std::string& app_dir) {
   }
   // Parse accepted the text, so this parse succeeds.
   const nlohmann::json root = nlohmann::json::parse(text);
-  manifest.version = GetJsonString(root, "version", "");
-  manifest.description = GetJsonString(root, "description", "");
-  manifest.maintainer = MaintainerOf(root);
+  manifest.version = GetJsonString(root, package_keys::kVersion, "");
+  manifest.description = GetJsonString(root, package_keys::kDescription, "");
+  for (const char* key : {package_keys::kMaintainer, package_keys::kAuthor}) {
+    if (manifest.maintainer_key.empty() && root.contains(key)) {
+      const Contact contact = ContactOf(root[key]);
+      manifest.maintainer_key = key;
+      manifest.maintainer_name = contact.name;
+      manifest.maintainer_email = contact.email;
+    }
+  }
+  if (root.contains(package_keys::kAuthor)) {
+    manifest.author_name = ContactOf(root[package_keys::kAuthor]).name;
+  }
+  if (root.contains(package_keys::kLicense)) {
+    const nlohmann::json& license = root[package_keys::kLicense];
+    if (!license.is_string() || Trimmed(license.get<std::string>()).empty()) {
+      throw PackError("\"license\" in '" + path +
+                      "' must be a string such as \"MIT\" (an SPDX licence "
+                      "expression) or \"UNLICENSED\"");
+    }
+    manifest.license = Trimmed(license.get<std::string>());
+  }
   manifest.categories = CategoriesOf(root, path);
+  manifest.unknown_keys = UnknownPackageKeys(root);
   return manifest;
+}
+
+std::string DebianMaintainer(const AppManifest& manifest,
+                             const std::string& package_json) {
+  const std::string example =
+      "\"Your Name <you@example.org>\" or {\"name\": \"Your Name\", "
+      "\"email\": \"you@example.org\"}";
+  if (manifest.maintainer_key.empty()) {
+    throw PackError("no \"author\" in '" + package_json +
+                    "': a Debian package names its maintainer; add "
+                    "\"author\": " +
+                    example + " (or a \"maintainer\" key of that form)");
+  }
+  if (!IsPlainName(manifest.maintainer_name) ||
+      !IsMailAddress(manifest.maintainer_email)) {
+    throw PackError("the \"" + manifest.maintainer_key + "\" in '" +
+                    package_json +
+                    "' gives no name and e-mail address for the Debian "
+                    "package's maintainer: write " +
+                    example);
+  }
+  // A name with the characters that separate addresses is quoted, so that
+  // the field stays one address.
+  std::string name = manifest.maintainer_name;
+  if (name.find_first_of(",;:@()[]\"\\") != std::string::npos) {
+    std::string quoted = "\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\') {
+        quoted.push_back('\\');
+      }
+      quoted.push_back(c);
+    }
+    name = quoted + "\"";
+  }
+  return name + " <" + manifest.maintainer_email + ">";
+}
+
+std::vector<std::string> UnknownKeyWarnings(const AppManifest& manifest,
+                                            const std::string& package_json) {
+  std::vector<std::string> lines;
+  for (const UnknownPackageKey& key : manifest.unknown_keys) {
+    lines.push_back(
+        "unknown key " + Quoted(key.name) +
+        (key.object.empty() ? "" : " inside " + Quoted(key.object)) + " in '" +
+        package_json + "': linux-shell and apppack ignore it");
+  }
+  return lines;
 }
 
 std::string CheckedFileStem(const std::string& id) {

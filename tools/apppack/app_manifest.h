@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cefwrapper/package_config.h"
+#include "cefwrapper/package_keys.h"
 
 // What apppack needs of an app's package.json: the program's own settings,
 // read with the program's own parser, plus the keys only packaging uses.
@@ -12,15 +13,34 @@ struct AppManifest {
   PackageConfig config;
   std::string version;      // "version"; empty when absent
   std::string description;  // "description"; empty when absent
-  std::string maintainer;   // "author" (a string, or an object's name/email)
+  // Who answers for the package: "maintainer", else "author"; each a string
+  // "Name <mail> (url)" as npm writes it, or an object with "name" and
+  // "email". Empty parts when absent.
+  std::string maintainer_key;  // the key they came from; empty when neither
+  std::string maintainer_name;
+  std::string maintainer_email;
+  std::string author_name;  // "author"'s name: who holds the rights
+  std::string license;      // "license" (an SPDX expression); empty if absent
   // "categories" (desktop menu categories); {"Game"} when absent.
   std::vector<std::string> categories;
+  // Keys neither linux-shell nor apppack reads (typing mistakes, mostly).
+  std::vector<UnknownPackageKey> unknown_keys;
 };
 
 // Reads |app_dir|/package.json. Throws PackError when it is missing or
 // invalid for linux-shell, lacks "name" or "id", or when a packaging key has
 // the wrong form.
 AppManifest ReadAppManifest(const std::string& app_dir);
+
+// The Debian Maintainer, "Name <mail>", from the manifest of
+// |package_json|. Throws PackError, naming the key to write, when there is no
+// name or no e-mail address of the form local@domain.name.
+std::string DebianMaintainer(const AppManifest& manifest,
+                             const std::string& package_json);
+
+// One line per unknown key, "unknown key ... in '<package_json>' ...".
+std::vector<std::string> UnknownKeyWarnings(const AppManifest& manifest,
+                                            const std::string& package_json);
 
 // The name given to the app's files and folders: the id itself, which must
 // be one path component. Throws PackError otherwise.

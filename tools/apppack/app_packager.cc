@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,12 +91,27 @@ uint32_t MenuIconSize(const AppSources& app) {
   return size;
 }
 
+// Debian's reproducible-builds convention: SOURCE_DATE_EPOCH, when set,
+// stands for the time of the build.
+time_t BuildTime() {
+  const char* epoch = getenv("SOURCE_DATE_EPOCH");
+  if (epoch && *epoch) {
+    char* end = nullptr;
+    const long long value = strtoll(epoch, &end, 10);
+    if (*end == '\0' && value >= 0) {
+      return static_cast<time_t>(value);
+    }
+  }
+  return time(nullptr);
+}
+
 void BuildDebTree(const AppManifest& manifest,
                   const AppSources& app,
                   const std::string& folder,
                   const std::string& package,
                   const std::string& version,
                   const std::string& arch,
+                  const std::string& maintainer,
                   uint32_t icon_size,
                   const std::string& root) {
   const std::string app_root = root + "opt/" + package + "/";
@@ -115,9 +131,27 @@ void BuildDebTree(const AppManifest& manifest,
   }
   // The launcher is a link: the program still finds its folder through
   // /proc/self/exe, and the process carries the launcher's name.
-  MakeFolders(root + "usr/bin");
+  const std::string launcher = LauncherPath(manifest, package);
+  MakeFolders(root + fs::path(launcher).parent_path().relative_path().string());
   fs::create_symlink("/opt/" + package + "/linux-shell",
-                     root + "usr/bin/" + package);
+                     root + launcher.substr(1));
+
+  // What Debian expects of every package: its copyright and changelog, and a
+  // manual page for each program on PATH; compressed as Debian's tools do.
+  const std::string doc = root + "usr/share/doc/" + package + "/";
+  MakeFolders(doc);
+  const time_t now = BuildTime();
+  WriteText(doc + "copyright",
+            CopyrightText(manifest, package, maintainer, now));
+  const std::string changelog = doc + ChangelogName(version);
+  WriteText(changelog, ChangelogText(package, version, maintainer, now));
+  const std::string man_folder =
+      root + "usr/share/man/man" + std::string(1, ManSection(manifest)) + "/";
+  MakeFolders(man_folder);
+  const std::string man_page =
+      man_folder + package + "." + std::string(1, ManSection(manifest));
+  WriteText(man_page, ManPageText(manifest, package, version));
+  RunChecked({"gzip", "-9", "--no-name", "--", changelog, man_page});
 
   std::string icon_name;
   if (!app.desktop_icon.empty()) {
@@ -132,10 +166,12 @@ void BuildDebTree(const AppManifest& manifest,
   MakeFolders(root + "usr/share/applications");
   WriteText(
       root + "usr/share/applications/" + package + ".desktop",
-      DesktopEntryText(manifest, package, icon_name, manifest.config.name));
+      DesktopEntryText(manifest, launcher, icon_name, manifest.config.name));
 
   ControlFields fields = ControlFieldsFor(manifest, package, version, arch);
+  fields.maintainer = maintainer;
   fields.depends = RuntimeDepends(arch);
+  fields.recommends = RuntimeRecommends(arch);
   uint64_t size = 0;
   for (const char* top : {"opt", "usr"}) {
     size += InstalledSizeKiB(root + top) + 1;
@@ -152,11 +188,17 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   const AppManifest manifest = ReadAppManifest(app_dir);
   const std::string stem = CheckedFileStem(manifest.config.id);
   const std::string version = CheckedVersion(manifest.version);
+  const std::string package_json = app_dir + "package.json";
+  for (const std::string& line : UnknownKeyWarnings(manifest, package_json)) {
+    fprintf(err, "apppack: warning: %s\n", line.c_str());
+  }
   std::string package;
   std::string deb_version;
+  std::string maintainer;
   if (request.make_deb) {
     package = DebianPackageName(manifest.config.id);
     deb_version = DebianVersion(manifest.version);
+    maintainer = DebianMaintainer(manifest, package_json);
   }
   const std::string arch = CheckProgramFolder(program_dir);
   const AppSources app = CheckAppSources(app_dir, manifest, arch);
@@ -210,8 +252,8 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   }
   if (request.make_deb) {
     const std::string root = staging.path() + "deb/";
-    BuildDebTree(manifest, app, folder, package, deb_version, arch, icon_size,
-                 root);
+    BuildDebTree(manifest, app, folder, package, deb_version, arch, maintainer,
+                 icon_size, root);
     RunChecked({"dpkg-deb", "--root-owner-group", "--build", root,
                 staging.path() + deb});
   }

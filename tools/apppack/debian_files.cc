@@ -1,5 +1,8 @@
 #include "tools/apppack/debian_files.h"
 
+#include <time.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -48,6 +51,33 @@ std::string DesktopValue(const std::string& text) {
   return value;
 }
 
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) {
+    text += (text.empty() ? "" : ", ") + item;
+  }
+  return text;
+}
+
+// Text for a manual page: roff's escape character and the hyphens of names
+// escaped, and no line starting with a control character.
+std::string RoffText(const std::string& text) {
+  std::string roff;
+  for (char c : OneLine(text)) {
+    if (c == '\\') {
+      roff += "\\e";
+    } else if (c == '-') {
+      roff += "\\-";
+    } else {
+      roff.push_back(c);
+    }
+  }
+  if (!roff.empty() && (roff[0] == '.' || roff[0] == '\'')) {
+    roff.insert(0, "\\&");
+  }
+  return roff;
+}
+
 }  // namespace
 
 std::vector<std::string> RuntimeDepends(const std::string& arch) {
@@ -71,7 +101,45 @@ std::vector<std::string> RuntimeDepends(const std::string& arch) {
       "libgstreamer1.0-0",
       "gstreamer1.0-plugins-base",
       "gstreamer1.0-plugins-good",
+      "gstreamer1.0-libav",
   };
+}
+
+std::vector<std::string> RuntimeRecommends(const std::string& arch) {
+  if (RuntimeDepends(arch).empty()) {
+    return {};
+  }
+  return {"gstreamer1.0-plugins-bad"};
+}
+
+bool IsGame(const AppManifest& manifest) {
+  for (const std::string& category : manifest.categories) {
+    if (category == "Game") {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string LauncherPath(const AppManifest& manifest,
+                         const std::string& package) {
+  return (IsGame(manifest) ? "/usr/games/" : "/usr/bin/") + package;
+}
+
+char ManSection(const AppManifest& manifest) {
+  return IsGame(manifest) ? '6' : '1';
+}
+
+std::string Synopsis(const AppManifest& manifest) {
+  const std::string description = OneLine(manifest.description);
+  if (!description.empty()) {
+    return description;
+  }
+  const std::string name = OneLine(DisplayName(manifest));
+  if (name.empty()) {
+    return "";
+  }
+  return (IsGame(manifest) ? "Web game " : "Web app ") + name;
 }
 
 ControlFields ControlFieldsFor(const AppManifest& manifest,
@@ -82,25 +150,15 @@ ControlFields ControlFieldsFor(const AppManifest& manifest,
   fields.package = package;
   fields.version = version;
   fields.arch = arch;
-  fields.game = false;
-  for (const std::string& category : manifest.categories) {
-    fields.game = fields.game || category == "Game";
-  }
-  // Blank values would make empty fields, which dpkg-deb warns about or
-  // refuses; the package name is there when the names are blank too.
-  const std::string name = OrElse(OneLine(manifest.config.name), package);
-  fields.maintainer =
-      OrElse(OneLine(manifest.maintainer), name + " <noreply@invalid>");
-  fields.synopsis = OrElse(OneLine(manifest.description),
-                           OrElse(OneLine(DisplayName(manifest)), package));
+  fields.game = IsGame(manifest);
+  // A blank synopsis would make an empty field, which dpkg-deb refuses.
+  fields.synopsis = OrElse(Synopsis(manifest), package);
   return fields;
 }
 
 std::string ControlFileText(const ControlFields& fields) {
-  std::string depends;
-  for (const std::string& item : fields.depends) {
-    depends += (depends.empty() ? "" : ", ") + item;
-  }
+  const std::string depends = Joined(fields.depends);
+  const std::string recommends = Joined(fields.recommends);
   std::string text = "Package: " + fields.package + "\n";
   text += "Version: " + fields.version + "\n";
   text += "Architecture: " + fields.arch + "\n";
@@ -109,6 +167,9 @@ std::string ControlFileText(const ControlFields& fields) {
   if (!depends.empty()) {
     text += "Depends: " + depends + "\n";
   }
+  if (!recommends.empty()) {
+    text += "Recommends: " + recommends + "\n";
+  }
   text += std::string("Section: ") + (fields.game ? "games" : "misc") + "\n";
   text += "Priority: optional\n";
   text += "Description: " + OneLine(fields.synopsis) + "\n";
@@ -116,6 +177,72 @@ std::string ControlFileText(const ControlFields& fields) {
       " A web app packaged with linux-shell, which shows it through the\n"
       " system's WebKitGTK. Saved data lives in ~/.local/share/<id>/ and\n"
       " is kept when the package is removed.\n";
+  return text;
+}
+
+std::string CopyrightText(const AppManifest& manifest,
+                          const std::string& package,
+                          const std::string& maintainer,
+                          time_t when) {
+  struct tm utc = {};
+  gmtime_r(&when, &utc);
+  const std::string holder = OrElse(OneLine(manifest.author_name), maintainer);
+  std::string text = OneLine(DisplayName(manifest)) + "\n\n";
+  text +=
+      "Copyright: " + std::to_string(utc.tm_year + 1900) + " " + holder + "\n";
+  if (manifest.license.empty() || manifest.license == "UNLICENSED") {
+    text += "License: none granted. " + holder +
+            " holds all rights to the app; its package.json names no "
+            "licence.\n";
+  } else {
+    text += "License: " + OneLine(manifest.license) + "\n";
+  }
+  text += "\nThe program that shows the app, /opt/" + package +
+          "/linux-shell with /opt/" + package +
+          "/webext/, is linux-shell, packed with the app by apppack.\n";
+  return text;
+}
+
+std::string ChangelogName(const std::string& version) {
+  return version.find('-') == std::string::npos ? "changelog"
+                                                : "changelog.Debian";
+}
+
+std::string ChangelogText(const std::string& package,
+                          const std::string& version,
+                          const std::string& maintainer,
+                          time_t when) {
+  struct tm utc = {};
+  gmtime_r(&when, &utc);
+  // RFC 5322 date; names spelled out here, as strftime's follow the locale.
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed",
+                                      "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr",
+                                        "May", "Jun", "Jul", "Aug",
+                                        "Sep", "Oct", "Nov", "Dec"};
+  char date[64];
+  snprintf(date, sizeof(date), "%s, %02d %s %04d %02d:%02d:%02d +0000",
+           kDays[utc.tm_wday], utc.tm_mday, kMonths[utc.tm_mon],
+           utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return package + " (" + version + ") unstable; urgency=medium\n\n" +
+         "  * Version " + version + ", packaged by apppack.\n\n" + " -- " +
+         OneLine(maintainer) + "  " + date + "\n";
+}
+
+std::string ManPageText(const AppManifest& manifest,
+                        const std::string& package,
+                        const std::string& version) {
+  const std::string section(1, ManSection(manifest));
+  std::string text = ".TH " + RoffText(package) + " " + section + " \"\" \"" +
+                     RoffText(version) + "\"\n";
+  text += ".SH NAME\n" + RoffText(package) + " \\- " +
+          RoffText(Synopsis(manifest)) + "\n";
+  text += ".SH SYNOPSIS\n.B " + RoffText(package) + "\n";
+  text += ".SH DESCRIPTION\n" + RoffText(DisplayName(manifest)) +
+          ", a web app shown by linux\\-shell through the system's "
+          "WebKitGTK.\n";
+  text += ".SH FILES\n.TP\n.I ~/.local/share/" + RoffText(manifest.config.id) +
+          "/\nSaved data, kept when the package is removed.\n";
   return text;
 }
 

@@ -81,3 +81,54 @@ std::string DebianArchOfElfFile(const std::string& path) {
   header.resize(static_cast<size_t>(in.gcount()));
   return DebianArchOfElfHeader(header);
 }
+
+bool ElfFileHasSymbolTable(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string header(kHeader64Size, '\0');
+  in.read(header.data(), header.size());
+  header.resize(static_cast<size_t>(in.gcount()));
+  if (DebianArchOfElfHeader(header).empty()) {
+    return false;
+  }
+  // The section header table: offset, entry size and count, by class.
+  const bool is64 = static_cast<uint8_t>(header[kClassOffset]) == kClass64;
+  const uint64_t table =
+      is64 ? (static_cast<uint64_t>(ReadUnsigned(header, 0x2C, 4, true)) << 32 |
+              ReadUnsigned(header, 0x28, 4, true))
+           : ReadUnsigned(header, 0x20, 4, true);
+  const uint32_t entry_size = ReadUnsigned(header, is64 ? 0x3A : 0x2E, 2, true);
+  const uint32_t count = ReadUnsigned(header, is64 ? 0x3C : 0x30, 2, true);
+  constexpr uint32_t kSymbolTableType = 2;  // SHT_SYMTAB
+  if (table == 0 || entry_size < 8) {
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string entry(8, '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(table + uint64_t{i} * entry_size));
+    in.read(entry.data(), entry.size());
+    if (in.gcount() != 8) {
+      return false;
+    }
+    if (ReadUnsigned(entry, 4, 4, true) == kSymbolTableType) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string GnuTriplet(const std::string& arch) {
+  if (arch == "amd64") {
+    return "x86_64-linux-gnu";
+  }
+  if (arch == "i386") {
+    return "i686-linux-gnu";
+  }
+  if (arch == "arm64") {
+    return "aarch64-linux-gnu";
+  }
+  if (arch == "armhf") {
+    return "arm-linux-gnueabihf";
+  }
+  return "";
+}

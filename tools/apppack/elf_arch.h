@@ -13,4 +13,12 @@ std::string DebianArchOfElfHeader(const std::string& header);
 // cannot be read.
 std::string DebianArchOfElfFile(const std::string& path);
 
+// Whether the little-endian ELF file at |path| has a symbol table section
+// (what "file" calls "not stripped"). False for anything else.
+bool ElfFileHasSymbolTable(const std::string& path);
+
+// The GNU triplet of a Debian architecture that apppack packages for
+// ("x86_64-linux-gnu" for amd64); empty for another.
+std::string GnuTriplet(const std::string& arch);
+
 #endif  // TOOLS_APPPACK_ELF_ARCH_H_

@@ -14,6 +14,8 @@ in the same run, on one virtual X display, with runs interleaved:
   app:// throughput     the app scheme from www/ and from assets.dat against
                         nginx on 127.0.0.1, in the same page (nginx's side
                         runs in an iframe of its own origin)
+  cache model           WebKit's two cache models for the program:
+                        start-up, memory and a reload of a page of 100 files
   sizes                 stripped copies of the program and its module
 
 Round 0 of everything is a warm-up and is discarded; the table gives the
@@ -412,6 +414,29 @@ class Bench:
                      breakdown(self.breakdowns["shell"]), big_source, pss_big,
                      breakdown(p.pss)))
 
+    def cache_model(self, r, package, model):
+        """Start-up, PSS and a reload with one of WebKit's cache models."""
+        with self.start([os.path.join(package, "linux-shell"),
+                         "--webkit-cache-model=" + model]
+                        + self.shell_args, package) as p:
+            load, _ = p.wait_line("bench: loaded")
+            time.sleep(max(0.0, load + 1.0 - p_elapsed(p)))
+            pss = p.pss_kib()
+            asked = p_elapsed(p)
+            p.command("reload")
+            reloaded, _ = p.wait_line("bench: loaded")
+            time.sleep(max(0.0, reloaded + 1.0 - p_elapsed(p)))
+            pss_reload = p.pss_kib()
+        self.samples.add("cache %s startup" % model, r, load * 1000)
+        self.samples.add("cache %s pss" % model, r, pss)
+        self.samples.add("cache %s reload" % model, r,
+                         (reloaded - asked) * 1000)
+        self.samples.add("cache %s pss_reload" % model, r, pss_reload)
+        self.note("round %d cache model %s: load %.0f ms, pss %d KiB, "
+                  "reload %.0f ms, pss after %d KiB"
+                  % (r, model, load * 1000, pss, (reloaded - asked) * 1000,
+                     pss_reload))
+
     def shell_startup_no_devtools(self, r, package):
         with self.start([os.path.join(package, "linux-shell")]
                         + self.shell_args, package) as p:
@@ -453,7 +478,7 @@ class Bench:
                 self.note("round %d %s %s %s: %.1f ms"
                           % (r, label, source, case, ms))
 
-    def run(self, start_pkg, start_nodev_pkg, www_pkg, dat_pkg):
+    def run(self, start_pkg, start_nodev_pkg, www_pkg, dat_pkg, reload_pkg):
         for r in range(self.rounds + 1):
             print("round %d of %d%s" % (r, self.rounds,
                                         " (warm-up)" if r == 0 else ""),
@@ -466,6 +491,10 @@ class Bench:
                     r, start_pkg, "nginx", self.origin + "/big.bin")),
                 ("startup", lambda: self.shell_startup_no_devtools(
                     r, start_nodev_pkg)),
+                ("cache", lambda: self.cache_model(
+                    r, reload_pkg, "web-browser")),
+                ("cache", lambda: self.cache_model(
+                    r, reload_pkg, "document-viewer")),
                 ("roundtrips", lambda: self.bare_roundtrips(r)),
                 ("throughput", lambda: self.shell_throughput(
                     r, www_pkg, "www", ["roundtrip1000"] + THROUGHPUT_CASES)),
@@ -637,6 +666,14 @@ def report(samples, breakdowns, sizes_list, machine_info, rounds,
         "shell pss_rest_nodev", "bare pss_rest", "KiB", "time", "-")
     row("total PSS after 64 MiB from app://, vs from nginx",
         "shell pss_big_app", "shell pss_big_nginx", "KiB", "time", "-")
+    for figure, name, unit in (
+            ("start-up: exec -> page of 100 files loaded", "startup", "ms"),
+            ("total PSS 1 s after load", "pss", "KiB"),
+            ("reload of the page of 100 files", "reload", "ms"),
+            ("total PSS 1 s after the reload", "pss_reload", "KiB")):
+        row("cache model document-viewer vs web-browser: " + figure,
+            "cache document-viewer " + name, "cache web-browser " + name,
+            unit, "time", "-")
     row("1,000 round trips page -> host -> page", "shell roundtrip1000",
         "bare roundtrip1000", "ms", "speed", ">= 0.95")
     goals = {"small100": ">= 1.5", "ranges200": ">= 1.5",
@@ -690,15 +727,16 @@ def main():
                         help="run only these step groups, comma-separated: "
                              "startup (start-up and memory), roundtrips "
                              "(the bare side; the shell's side runs with "
-                             "throughput), throughput")
+                             "throughput), throughput, cache (WebKit's "
+                             "cache models)")
     parser.add_argument("--shell-arg", action="append", default=[],
                         metavar="ARG",
                         help="pass ARG to every linux-shell run (repeat for "
                              "more); for experiments, e.g. --no-sandbox")
     args = parser.parse_args()
     only = set(args.only.split(",")) if args.only else None
-    if only and not only <= {"startup", "roundtrips", "throughput"}:
-        parser.error("--only takes startup, roundtrips, throughput")
+    if only and not only <= {"startup", "roundtrips", "throughput", "cache"}:
+        parser.error("--only takes startup, roundtrips, throughput, cache")
     rounds = 1 if args.quick else args.rounds
 
     # Ctrl-C and kill end the same way as a failure: through the finallys.
@@ -741,6 +779,13 @@ def main():
                 www={n: os.path.join(files, n) for n in ("startup.html",)},
                 window={"width": 640, "height": 400},
                 settings={"enable-devtools": False})
+            reload_pkg = make_package(
+                os.path.join(work, "reload"), stage, "bench-reload",
+                "reload.html", [build.bench_ext],
+                www={n: os.path.join(files, n)
+                     for n in ("reload.html", "small")},
+                window={"width": 640, "height": 400},
+                settings={"enable-devtools": False})
             www_pkg = make_package(
                 os.path.join(work, "www"), stage, "bench-www",
                 "throughput.html", exts,
@@ -754,7 +799,8 @@ def main():
             with open(os.path.join(work, "runs.log"), "w") as log:
                 bench = Bench(build, work, x.display, origin, rounds, log,
                               only, args.shell_arg)
-                bench.run(start_pkg, start_nodev_pkg, www_pkg, dat_pkg)
+                bench.run(start_pkg, start_nodev_pkg, www_pkg, dat_pkg,
+                          reload_pkg)
             size_list = sizes(stage, build, work)
         report(bench.samples, bench.breakdowns, size_list, info, rounds,
                args.shell_arg)

@@ -28,6 +28,11 @@ namespace cefcompat {
 
 namespace {
 
+const char kCacheModelSwitch[] = "webkit-cache-model";
+// An app's files come from its own folder, so caching them in memory saves
+// little; see the README for the measurement.
+constexpr WebKitCacheModel kDefaultCacheModel = WEBKIT_CACHE_MODEL_WEB_BROWSER;
+
 class BrowserSchemeRegistrar : public CefSchemeRegistrar {
  public:
   bool AddCustomScheme(const CefString& scheme_name, int options) override {
@@ -100,6 +105,21 @@ void ApplyGpuSwitches(CefRefPtr<CefCommandLine> command_line) {
   Globals().gpu_policy = choice.policy;
 }
 
+// WebKit's cache model: "webkit-cache-model=document-viewer|web-browser",
+// for measurements; see the README for the choice of the default.
+WebKitCacheModel CacheModelFromSwitch(CefRefPtr<CefCommandLine> command_line) {
+  const std::string value =
+      command_line ? command_line->GetSwitchValue(kCacheModelSwitch).ToString()
+                   : std::string();
+  if (value == "web-browser") {
+    return WEBKIT_CACHE_MODEL_WEB_BROWSER;
+  }
+  if (value == "document-viewer") {
+    return WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  }
+  return kDefaultCacheModel;
+}
+
 }  // namespace
 
 BrowserGlobals& Globals() {
@@ -142,7 +162,7 @@ WebKitWebContext* GetWebContext() {
   g_signal_connect(g.web_context, "user-message-received",
                    G_CALLBACK(OnContextMessage), nullptr);
   webkit_web_context_set_cache_model(g.web_context,
-                                     WEBKIT_CACHE_MODEL_WEB_BROWSER);
+                                     CacheModelFromSwitch(g.command_line));
   InstallSchemeHandlers(g.web_context);
   CancelAllDownloads(g.web_context);
   return g.web_context;

@@ -29,9 +29,11 @@ namespace cefcompat {
 namespace {
 
 const char kCacheModelSwitch[] = "webkit-cache-model";
-// An app's files come from its own folder, so caching them in memory saves
-// little; see the README for the measurement.
-constexpr WebKitCacheModel kDefaultCacheModel = WEBKIT_CACHE_MODEL_WEB_BROWSER;
+// An app's files come from its own folder: keeping resources no page uses
+// any more (and pages for going back) saves a reload a few milliseconds and
+// holds memory that a 1-2 GB board needs (bench/README.md).
+constexpr WebKitCacheModel kDefaultCacheModel =
+    WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
 
 class BrowserSchemeRegistrar : public CefSchemeRegistrar {
  public:

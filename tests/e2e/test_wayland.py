@@ -36,7 +36,8 @@ class Weston:
     size; outer_run() drives the mouse and keyboard."""
 
     def __init__(self, xwayland=True):
-        self.outer = XServer()
+        # Room for a window wherever weston places it, frame and all.
+        self.outer = XServer(size="1600x1000")
         self.size = self.outer.size
         self.runtime = tempfile.mkdtemp(prefix="e2e-weston-")
         os.chmod(self.runtime, 0o700)
@@ -131,19 +132,37 @@ class WestonTestCase(ShellTestCase):
         missing = weston_missing()
         if missing:
             raise unittest.SkipTest(missing + " is not installed")
-        cls.x = Weston(xwayland=cls.xwayland)
-        cls.addClassCleanup(cls.x.stop)
+
+    def setUp(self):
+        # A desktop of its own for each test: what one test leaves in
+        # weston's focus and stacking does not reach the next.
+        super().setUp()
+        self.x = Weston(xwayland=self.xwayland)
+        self.addCleanup(self.x.stop)
 
     def fullscreen(self, window):
         return "_NET_WM_STATE_FULLSCREEN" in self.x.run(
             ["xprop", "-id", str(window), "_NET_WM_STATE"])
 
-    def close_by_frame(self, window):
-        """Clicks the close button of weston's frame: the frame's top right
-        corner, above the window's own."""
-        left, top, width, _ = geometry(self.x, window)
-        self.x.outer_run(["xdotool", "mousemove", str(left + width - 14),
-                          str(top - 14), "click", "1"])
+    def close_by_frame(self, app, window):
+        """Clicks the close button of weston's frame (its top right corner,
+        above the window's own) and waits for the program's exit code. The
+        frame is drawn again a moment after the window leaves fullscreen,
+        so a click that came too early is made again."""
+        for _ in range(5):
+            # Read each time: weston may still be placing a new window.
+            left, top, width, _ = geometry(self.x, window)
+            self.x.outer_run(["xdotool", "mousemove", "--sync",
+                              str(left + width // 2), str(top + 40),
+                              "sleep", "0.2", "mousemove", "--sync",
+                              str(left + width - 14), str(top - 14),
+                              "sleep", "0.2", "click", "1"])
+            try:
+                return app.proc.wait(4)
+            except subprocess.TimeoutExpired:
+                pass
+        self.screenshot("wayland-close-failed")
+        return app.wait_exit()
 
 
 # A game's page: keys are noted, and "f" asks for fullscreen as a game's
@@ -173,8 +192,7 @@ class WaylandDesktopTest(WestonTestCase):
         app, _ = start_sample_app(self, self.x)
         window = app.window_id(self.x)
         self.screenshot("wayland-sample-app")
-        self.close_by_frame(window)
-        self.assertEqual(app.wait_exit(), 0, app.stderr())
+        self.assertEqual(self.close_by_frame(app, window), 0, app.stderr())
         self.assertNotIn("Error: ", app.stderr())
 
     def test_keys_and_fullscreen_through_the_window_manager(self):
@@ -189,18 +207,26 @@ class WaylandDesktopTest(WestonTestCase):
         before = geometry(self.x, window)
         screen = (0, 0) + self.x.size
         # A click on the page gives it the keyboard, as a player's would.
-        self.x.outer_run(["xdotool", "mousemove", str(before[0] + 100),
-                          str(before[1] + 100), "click", "1"])
-        self.x.outer_run(["xdotool", "type", "--delay", "50", "go"])
+        self.x.outer_run(["xdotool", "mousemove", "--sync",
+                          str(before[0] + 100), str(before[1] + 100),
+                          "sleep", "0.2", "click", "1", "sleep", "0.2",
+                          "type", "--delay", "50", "go"])
         wait_until(lambda: app.js("return keys.join('');") == "go", 10,
                    "the keys to reach the page")
 
         def wait_window(full, what):
             wanted = screen if full else before
-            wait_until(lambda: geometry(self.x, window)[2:] == wanted[2:] and
-                       self.fullscreen(window) == full and
-                       (not full or geometry(self.x, window) == wanted),
-                       10, what)
+            try:
+                wait_until(lambda: geometry(self.x, window)[2:] == wanted[2:]
+                           and self.fullscreen(window) == full and
+                           (not full or geometry(self.x, window) == wanted),
+                           10, what)
+            except AssertionError:
+                self.screenshot("wayland-failed")
+                self.fail("%s: geometry %s, fullscreen %s, page %s" % (
+                    what, geometry(self.x, window), self.fullscreen(window),
+                    app.js("return [keys.join(''), changes.join(','), "
+                           "!!document.fullscreenElement];")))
 
         app.js(send_js({"type": "set-fullscreen", "fullscreen": True}))
         wait_window(True, "fullscreen by the page message")
@@ -208,8 +234,20 @@ class WaylandDesktopTest(WestonTestCase):
         app.js(send_js({"type": "set-fullscreen", "fullscreen": False}))
         wait_window(False, "back by the page message")
 
-        # The element's own, from a key press (a user gesture).
-        self.x.outer_run(["xdotool", "key", "f"])
+        # The element's own, from a key press (a user gesture), once the
+        # page has the keyboard again: weston gives it back a moment after
+        # the window has left fullscreen.
+        for _ in range(5):
+            self.x.outer_run(["xdotool", "mousemove", "--sync",
+                              str(before[0] + 100), str(before[1] + 100),
+                              "sleep", "0.2", "click", "1", "sleep", "0.2",
+                              "key", "f"])
+            try:
+                wait_until(lambda: "f" in app.js("return keys.join('');"), 3,
+                           "the key")
+                break
+            except AssertionError:
+                pass
         wait_window(True, "fullscreen by the element")
         wait_until(lambda: app.js("return [!!document.fullscreenElement, "
                                   "changes.join(',')];") == [True, "enter"],
@@ -219,8 +257,7 @@ class WaylandDesktopTest(WestonTestCase):
         wait_until(lambda: app.js("return changes.join(',');") ==
                    "enter,exit", 10, "the page out of fullscreen")
 
-        self.close_by_frame(window)
-        self.assertEqual(app.wait_exit(), 0, app.stderr())
+        self.assertEqual(self.close_by_frame(app, window), 0, app.stderr())
 
 
 class WaylandWithoutXWaylandTest(WestonTestCase):

@@ -15,6 +15,7 @@
 
 #include "tools/apppack/app_folder.h"
 #include "tools/apppack/app_manifest.h"
+#include "tools/apppack/apt_source.h"
 #include "tools/apppack/child_process.h"
 #include "tools/apppack/debian_files.h"
 #include "tools/apppack/output_commit.h"
@@ -97,6 +98,7 @@ void BuildDebTree(const AppManifest& manifest,
                   const std::string& version,
                   const std::string& arch,
                   uint32_t icon_size,
+                  const PackRequest& request,
                   const std::string& root) {
   const std::string app_root = root + "opt/" + package + "/";
   MakeFolders(root + "DEBIAN");
@@ -134,6 +136,10 @@ void BuildDebTree(const AppManifest& manifest,
       root + "usr/share/applications/" + package + ".desktop",
       DesktopEntryText(manifest, package, icon_name, manifest.config.name));
 
+  if (!request.apt_url.empty()) {
+    AddAptSourceToDebTree(root, package, request.apt_url, request.apt_keyring);
+  }
+
   ControlFields fields = ControlFieldsFor(manifest, package, version, arch);
   fields.depends = RuntimeDepends(arch);
   uint64_t size = 0;
@@ -159,6 +165,10 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
     deb_version = DebianVersion(manifest.version);
   }
   const std::string arch = CheckProgramFolder(program_dir);
+  if (!request.expected_arch.empty() && arch != request.expected_arch) {
+    throw PackError("the program in '" + program_dir + "' is built for " +
+                    arch + ", not " + request.expected_arch);
+  }
   const AppSources app = CheckAppSources(app_dir, manifest, arch);
   if (request.make_deb && RuntimeDepends(arch).empty()) {
     throw PackError("no Debian package for " + arch +
@@ -211,7 +221,7 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   if (request.make_deb) {
     const std::string root = staging.path() + "deb/";
     BuildDebTree(manifest, app, folder, package, deb_version, arch, icon_size,
-                 root);
+                 request, root);
     RunChecked({"dpkg-deb", "--root-owner-group", "--build", root,
                 staging.path() + deb});
   }

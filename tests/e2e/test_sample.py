@@ -34,6 +34,8 @@ class SampleAppTest(ShellTestCase):
         self.assertEqual(geometry(self.x, window)[2:], (900, 640))
         self.screenshot("sample-app")
         checks = dict(item.split("=") for item in summary.split())
+        # A fresh profile: its first start.
+        self.assertEqual(checks.pop("starts"), "1", summary)
         self.assertEqual(sorted(checks), sorted(
             ["image", "font", "handshake", "hello", "extension", "tick",
              "sound", "video"]))

@@ -128,19 +128,21 @@ std::vector<Addition> CheckAdditions(const std::string& repo,
     }
     additions.push_back(addition);
   }
+  // Sorted, so that the error names the same file every time.
+  std::set<std::string> keyrings;
   std::error_code error;
   for (fs::directory_iterator it(repo, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
     const size_t suffix = sizeof(kKeyringSuffix) - 1;
-    if (name.size() <= suffix ||
-        name.compare(name.size() - suffix, suffix, kKeyringSuffix) != 0) {
-      continue;
+    if (name.size() > suffix &&
+        name.compare(name.size() - suffix, suffix, kKeyringSuffix) == 0) {
+      keyrings.insert(repo + name);
     }
-    const std::vector<std::string> held =
-        KeyringFingerprints(it->path().string());
-    if (held != std::vector<std::string>{fingerprint}) {
-      throw PackError("'" + it->path().string() + "' holds another key than " +
+  }
+  for (const std::string& keyring : keyrings) {
+    if (KeyringFingerprints(keyring) != std::vector<std::string>{fingerprint}) {
+      throw PackError("'" + keyring + "' holds another key than " +
                       fingerprint +
                       ": players who added this repository would refuse it; "
                       "publish with that key, or into a new folder");
@@ -184,10 +186,10 @@ void Publish(const PublishRequest& request, FILE* out) {
   // Made outside the folder it describes, which it would list otherwise.
   RunChecked({"apt-ftparchive", "release", "."},
              {index, staging.path() + "Release"});
-  RunChecked({"gpg", "--batch", "--yes", "--local-user", fingerprint, "--armor",
-              "--detach-sign", "--output", staging.path() + "Release.gpg",
-              staging.path() + "Release"});
-  RunChecked({"gpg", "--batch", "--yes", "--local-user", fingerprint,
+  RunChecked({"gpg", "--batch", "--quiet", "--yes", "--local-user", fingerprint,
+              "--armor", "--detach-sign", "--output",
+              staging.path() + "Release.gpg", staging.path() + "Release"});
+  RunChecked({"gpg", "--batch", "--quiet", "--yes", "--local-user", fingerprint,
               "--clearsign", "--output", staging.path() + "InRelease",
               staging.path() + "Release"});
 

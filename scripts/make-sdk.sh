@@ -5,7 +5,8 @@
 # (linux-shell and webext/) under /usr/lib/linux-shell-sdk/<arch>/, the
 # extension header (/usr/include/linux-shell-sdk/), the example extension and
 # the sample app (/usr/share/doc/linux-shell-sdk/examples/), the page's
-# client (/usr/share/linux-shell-sdk/js/) and "Ship your app" from the README.
+# client (/usr/share/linux-shell-sdk/js/), the manual pages (sdk/man/) and
+# "Ship your app" from the README.
 #
 # amd64 is built here in build/ (BUILD_DIR overrides). Every other
 # architecture comes from its stripped program folder build-<arch>/program,
@@ -80,6 +81,10 @@ install -m 0644 examples/extension/README.md \
 # www/fonts/DejaVuSerif.ttf) and the extension (build the example).
 cp -R examples/sample-app "$doc/examples/sample-app"
 install -m 0644 sdk/js/shell-bridge.mjs "$doc/examples/sample-app/www/"
+mkdir -p "$root/usr/share/man/man1"
+for page in sdk/man/*.1; do
+  gzip -9n <"$page" >"$root/usr/share/man/man1/$(basename "$page").gz"
+done
 # "Ship your app" and its subsections.
 awk '/^## /{f = ($0 == "## Ship your app")} f' README.md \
     >"$doc/ship-your-app.md"

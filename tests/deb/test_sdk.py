@@ -25,7 +25,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -163,7 +162,8 @@ class SdkTest(unittest.TestCase):
              "%s <%s@example.invalid>" % (name, name.lower()), "ed25519",
              "sign", "never"], env=self.gpg_env)
         listing = run(["gpg", "--batch", "--with-colons",
-                       "--list-secret-keys", name.lower() + "@example.invalid"],
+                       "--list-secret-keys",
+                       name.lower() + "@example.invalid"],
                       env=self.gpg_env).stdout
         return [line.split(":")[9] for line in listing.splitlines()
                 if line.startswith("fpr:")][0]

@@ -34,7 +34,9 @@ packages=(
   # end-to-end tests: media files of each format, made at test time
   ffmpeg
   # shipping: apppack's tools and the checks of the packages it makes
-  file desktop-file-utils lintian
+  file desktop-file-utils
+  # the SDK: apppack --publish's tools and the check of the package
+  apt-utils gpg lintian
   # benchmarks (bench/shell_bench.py, tests/compat/bench/compat_bench.py):
   # the web server they compare the app scheme with. Only the binary is used;
   # the benchmarks start their own instance on 127.0.0.1.

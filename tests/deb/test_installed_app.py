@@ -119,6 +119,7 @@ class InstalledAppTest(unittest.TestCase):
         summary = wait_until(read_ready, START_TIMEOUT,
                              "the installed app to report ready")
         checks = dict(item.split("=") for item in summary.split())
+        self.assertEqual(checks.pop("starts"), "1", summary)
         self.assertEqual([k for k, v in checks.items() if v != "ok"], [],
                          summary)
         self.assertIn("extension", checks)

@@ -30,6 +30,8 @@ def start_sample_app(test, x):
             return f.read().strip()
     summary = wait_until(read_ready, 60, "the sample app to report ready")
     checks = dict(item.split("=") for item in summary.split())
+    # A fresh profile: its first start.
+    test.assertEqual(checks.pop("starts"), "1", summary)
     test.assertEqual(sorted(checks), sorted(
         ["image", "font", "handshake", "hello", "extension", "tick", "sound",
          "video"]))

@@ -16,6 +16,7 @@
 
 #include "tools/apppack/app_folder.h"
 #include "tools/apppack/app_manifest.h"
+#include "tools/apppack/apt_source.h"
 #include "tools/apppack/child_process.h"
 #include "tools/apppack/debian_files.h"
 #include "tools/apppack/output_commit.h"
@@ -113,6 +114,7 @@ void BuildDebTree(const AppManifest& manifest,
                   const std::string& arch,
                   const std::string& maintainer,
                   uint32_t icon_size,
+                  const PackRequest& request,
                   const std::string& root) {
   const std::string app_root = root + "opt/" + package + "/";
   MakeFolders(root + "DEBIAN");
@@ -168,6 +170,10 @@ void BuildDebTree(const AppManifest& manifest,
       root + "usr/share/applications/" + package + ".desktop",
       DesktopEntryText(manifest, launcher, icon_name, manifest.config.name));
 
+  if (!request.apt_url.empty()) {
+    AddAptSourceToDebTree(root, package, request.apt_url, request.apt_keyring);
+  }
+
   ControlFields fields = ControlFieldsFor(manifest, package, version, arch);
   fields.maintainer = maintainer;
   fields.depends = RuntimeDepends(arch);
@@ -201,6 +207,10 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
     maintainer = DebianMaintainer(manifest, package_json);
   }
   const std::string arch = CheckProgramFolder(program_dir);
+  if (!request.expected_arch.empty() && arch != request.expected_arch) {
+    throw PackError("the program in '" + program_dir + "' is built for " +
+                    arch + ", not " + request.expected_arch);
+  }
   const AppSources app = CheckAppSources(app_dir, manifest, arch);
   if (request.make_deb && RuntimeDepends(arch).empty()) {
     throw PackError("no Debian package for " + arch +
@@ -253,7 +263,7 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   if (request.make_deb) {
     const std::string root = staging.path() + "deb/";
     BuildDebTree(manifest, app, folder, package, deb_version, arch, maintainer,
-                 icon_size, root);
+                 icon_size, request, root);
     RunChecked({"dpkg-deb", "--root-owner-group", "--build", root,
                 staging.path() + deb});
   }

@@ -13,6 +13,12 @@ struct PackRequest {
   bool make_tarball = false;
   bool make_deb = false;
   bool keep_www = false;
+  // When set, the program must be built for this architecture.
+  std::string expected_arch;
+  // When |apt_url| is set, the .deb also brings the repository at that URL
+  // and its key |apt_keyring| (see AddAptSourceToDebTree).
+  std::string apt_url;
+  std::string apt_keyring;
 };
 
 // Makes the requested outputs in |output_dir|:

@@ -44,6 +44,16 @@ function settle(name, ok, detail) {
     reportReady();
 }
 
+// How many times the app has started with this profile, kept in
+// localStorage: the count shows that saved data outlives a run, an upgrade
+// and a reinstall.
+function countStart() {
+  const starts = Number(localStorage.getItem("starts") || 0) + 1;
+  localStorage.setItem("starts", String(starts));
+  return starts;
+}
+const starts = countStart();
+
 let reported = false;
 function reportReady() {
   if (reported)
@@ -51,6 +61,7 @@ function reportReady() {
   reported = true;
   const summary = Object.keys(checkNames)
       .map((name) => name + "=" + (checks[name] ? "ok" : "failed"))
+      .concat(["starts=" + starts])
       .join(" ");
   log("ready: " + summary);
   notify("example", "ready", [summary]);

@@ -36,14 +36,17 @@ class Weston:
     size; outer_run() drives the mouse and keyboard."""
 
     def __init__(self, xwayland=True):
-        # Room for a window wherever weston places it, frame and all.
+        # weston's output, and room beside it on the outer display from
+        # which the pointer enters weston's window (weston takes the pointer
+        # from the first enter on).
         self.outer = XServer(size="1600x1000")
-        self.size = self.outer.size
+        self.size = (1280, 800)
         self.runtime = tempfile.mkdtemp(prefix="e2e-weston-")
         os.chmod(self.runtime, 0o700)
         self.socket = os.path.join(self.runtime, "wayland-e2e")
         self.log = os.path.join(self.runtime, "weston.log")
-        args = ["weston", "--backend=x11-backend.so", "--socket=wayland-e2e",
+        args = ["weston", "--backend=x11-backend.so", "--use-pixman",
+                "--socket=wayland-e2e",
                 "--width=%d" % self.size[0], "--height=%d" % self.size[1],
                 "--idle-time=0", "--log=" + self.log]
         if xwayland:
@@ -58,6 +61,16 @@ class Weston:
         try:
             wait_until(lambda: os.path.exists(self.socket), 20,
                        "weston's socket")
+            # The outer display has no window manager: give weston's window
+            # the keyboard for good, rather than to whatever lies under the
+            # pointer.
+            window = wait_until(lambda: self.outer.run(
+                ["xdotool", "search", "--class", "Weston Compositor"],
+                check=False).split(), 20, "weston's window")[0]
+            self.outer.run(["xdotool", "windowfocus", "--sync", window])
+            self.outer.run(["xdotool", "mousemove", "--sync", "1500", "950",
+                            "sleep", "0.2", "mousemove", "--sync", "640",
+                            "400"])
             if xwayland:
                 self.display = wait_until(self._x_display, 20,
                                           "weston's XWayland display")

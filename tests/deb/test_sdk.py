@@ -267,7 +267,10 @@ class SdkTest(unittest.TestCase):
         env.pop("XDG_DATA_HOME", None)
         with open(stderr_path, "wb") as err:
             proc = subprocess.Popen(
-                [APP], cwd=self.home, env=env, stdin=subprocess.DEVNULL,
+                # The launcher as the menu entry starts it: games are in
+                # /usr/games, which root's PATH may lack.
+                ["/usr/games/" + APP], cwd=self.home, env=env,
+                stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=err,
                 preexec_fn=_die_with_harness)
 

@@ -30,7 +30,10 @@ export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1
 # it, so that CI covers both ways.
 export E2E_NO_SANDBOX=1
 status=0
-ctest --test-dir "$build" -L e2e --output-on-failure || status=1
+# Not again here: the Wayland desktop and the media codecs, which test the
+# desktop's and Debian's parts around the same program code, and cost CI time.
+ctest --test-dir "$build" -L e2e -E 'e2e_(wayland|media)$' \
+      --output-on-failure || status=1
 
 found=0
 for report in "$reports"/*; do

@@ -497,6 +497,7 @@ TEST(ApppackPublishTest, PackagesThatBringTheirRepository) {
   MakeProgram(dir.path() + "program/", "armhf");
   WriteFile(dir.path() + "app/package.json",
             R"({"name": "Star Field", "id": "star-field", "version": "1.0.0",
+                "author": "Star Maker <stars@example.org>",
                 "enable-devtools": false})");
   WriteFile(dir.path() + "app/www/index.html", "<h1>stars</h1>");
   fs::create_directories(dir.path() + "out");

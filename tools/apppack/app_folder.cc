@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +198,38 @@ void MakeFolders(const std::string& path) {
     }
     chmod(current.c_str(), 0755);
   }
+}
+
+std::string AsFolder(const std::string& path) {
+  if (path.empty()) {
+    return "./";
+  }
+  return path.back() == '/' ? path : path + "/";
+}
+
+void WriteFileWithMode(const std::string& path,
+                       const std::string& bytes,
+                       unsigned mode) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  file.close();
+  if (!file || chmod(path.c_str(), mode) != 0) {
+    throw PackError("cannot write '" + path + "'");
+  }
+}
+
+StagingFolder::StagingFolder(const std::string& parent) {
+  std::string templ = parent + ".apppack-XXXXXX";
+  if (!mkdtemp(templ.data())) {
+    throw PackError("cannot create a folder in '" + parent +
+                    "': " + strerror(errno));
+  }
+  path_ = templ + "/";
+}
+
+StagingFolder::~StagingFolder() {
+  std::error_code error;
+  fs::remove_all(path_, error);
 }
 
 void CopyFileWithMode(const std::string& source,

@@ -60,4 +60,28 @@ void CopyFileWithMode(const std::string& source,
 // Creates |path| and its missing parents with mode 0755.
 void MakeFolders(const std::string& path);
 
+// |path| ending in "/"; "./" for an empty one.
+std::string AsFolder(const std::string& path);
+
+// Writes |bytes| to |path| (replacing it) and gives it |mode|. Throws
+// PackError.
+void WriteFileWithMode(const std::string& path,
+                       const std::string& bytes,
+                       unsigned mode = 0644);
+
+// A working folder made inside |parent| (ending in "/"), removed with what is
+// left in it, so that an interrupted run leaves nothing half made there.
+class StagingFolder {
+ public:
+  explicit StagingFolder(const std::string& parent);
+  ~StagingFolder();
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+
+  const std::string& path() const { return path_; }  // ends in "/"
+
+ private:
+  std::string path_;
+};
+
 #endif  // TOOLS_APPPACK_APP_FOLDER_H_

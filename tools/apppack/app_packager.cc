@@ -26,45 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string AsFolder(const std::string& path) {
-  if (path.empty()) {
-    return "./";
-  }
-  return path.back() == '/' ? path : path + "/";
-}
-
-// The working folder inside the output folder; removed with what is left in
-// it, so an interrupted run leaves no output behind.
-class StagingFolder {
- public:
-  explicit StagingFolder(const std::string& output_dir) {
-    std::string templ = output_dir + ".apppack-XXXXXX";
-    if (!mkdtemp(templ.data())) {
-      throw PackError("cannot create a folder in '" + output_dir +
-                      "': " + strerror(errno));
-    }
-    path_ = templ + "/";
-  }
-  ~StagingFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    throw PackError("cannot write '" + path + "'");
-  }
-  chmod(path.c_str(), 0644);
-}
-
 // The hicolor size of the menu icon, checked before any work is done.
 uint32_t MenuIconSize(const AppSources& app) {
   const uint32_t size =
@@ -143,16 +104,17 @@ void BuildDebTree(const AppManifest& manifest,
   const std::string doc = root + "usr/share/doc/" + package + "/";
   MakeFolders(doc);
   const time_t now = BuildTime();
-  WriteText(doc + "copyright",
-            CopyrightText(manifest, package, maintainer, now));
+  WriteFileWithMode(doc + "copyright",
+                    CopyrightText(manifest, package, maintainer, now));
   const std::string changelog = doc + ChangelogName(version);
-  WriteText(changelog, ChangelogText(package, version, maintainer, now));
+  WriteFileWithMode(changelog,
+                    ChangelogText(package, version, maintainer, now));
   const std::string man_folder =
       root + "usr/share/man/man" + std::string(1, ManSection(manifest)) + "/";
   MakeFolders(man_folder);
   const std::string man_page =
       man_folder + package + "." + std::string(1, ManSection(manifest));
-  WriteText(man_page, ManPageText(manifest, package, version));
+  WriteFileWithMode(man_page, ManPageText(manifest, package, version));
   RunChecked({"gzip", "-9", "--no-name", "--", changelog, man_page});
 
   std::string icon_name;
@@ -166,7 +128,7 @@ void BuildDebTree(const AppManifest& manifest,
     icon_name = package;
   }
   MakeFolders(root + "usr/share/applications");
-  WriteText(
+  WriteFileWithMode(
       root + "usr/share/applications/" + package + ".desktop",
       DesktopEntryText(manifest, launcher, icon_name, manifest.config.name));
 
@@ -183,7 +145,7 @@ void BuildDebTree(const AppManifest& manifest,
     size += InstalledSizeKiB(root + top) + 1;
   }
   fields.installed_size_kib = size;
-  WriteText(root + "DEBIAN/control", ControlFileText(fields));
+  WriteFileWithMode(root + "DEBIAN/control", ControlFileText(fields));
 }
 
 void Pack(const PackRequest& request, FILE* out, FILE* err) {
@@ -269,9 +231,10 @@ void Pack(const PackRequest& request, FILE* out, FILE* err) {
   }
   if (request.make_folder) {
     // Only now: the tarball and the package go without the mark.
-    WriteText(folder + kReadyFolderMark,
-              "apppack made this folder and replaces it when it makes it "
-              "again.\n");
+    WriteFileWithMode(
+        folder + kReadyFolderMark,
+        "apppack made this folder and replaces it when it makes it "
+        "again.\n");
   }
   for (const auto& [file, kind] : outputs) {
     CommitOutput(staging.path() + file, output_dir + file, kind);

@@ -9,17 +9,6 @@
 
 namespace {
 
-void WriteFileWithMode(const std::string& path,
-                       const std::string& bytes,
-                       unsigned mode) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  file.close();
-  if (!file || chmod(path.c_str(), mode) != 0) {
-    throw PackError("cannot write '" + path + "'");
-  }
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }

@@ -23,10 +23,6 @@ namespace {
 
 constexpr char kKeyringSuffix[] = "-archive-keyring.gpg";
 
-std::string AsFolder(const std::string& path) {
-  return !path.empty() && path.back() == '/' ? path : path + "/";
-}
-
 bool OnlyOf(const std::string& text, const char* allowed) {
   return !text.empty() && text.find_first_not_of(allowed) == std::string::npos;
 }
@@ -52,15 +48,6 @@ bool SameContents(const std::string& a, const std::string& b) {
   }
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  file.close();
-  if (!file || chmod(path.c_str(), 0644) != 0) {
-    throw PackError("cannot write '" + path + "'");
-  }
-}
-
 void Rename(const std::string& from, const std::string& to) {
   std::error_code error;
   fs::rename(from, to, error);
@@ -68,27 +55,6 @@ void Rename(const std::string& from, const std::string& to) {
     throw PackError("cannot put '" + to + "' in place: " + error.message());
   }
 }
-
-// The working folder inside the repository, removed with what is left in it.
-class StagingFolder {
- public:
-  explicit StagingFolder(const std::string& repo_dir) {
-    std::string templ = repo_dir + ".apppack-XXXXXX";
-    if (!mkdtemp(templ.data())) {
-      throw PackError("cannot create a folder in '" + repo_dir +
-                      "': " + strerror(errno));
-    }
-    path_ = templ + "/";
-  }
-  ~StagingFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct Addition {
   std::string source;
@@ -199,9 +165,9 @@ void Publish(const PublishRequest& request, FILE* out) {
   }
   std::vector<std::string> order;
   for (const std::string& package : packages) {
-    WriteBytes(staging.path() + KeyringFileName(package), keyring);
-    WriteBytes(staging.path() + SourcesFileName(package),
-               SourcesFileText(request.url, PlayerKeyringPath(package)));
+    WriteFileWithMode(staging.path() + KeyringFileName(package), keyring);
+    WriteFileWithMode(staging.path() + SourcesFileName(package),
+                      SourcesFileText(request.url, PlayerKeyringPath(package)));
     order.push_back(KeyringFileName(package));
     order.push_back(SourcesFileName(package));
   }

@@ -4,17 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/apppack/app_folder.h"
 #include "tools/apppack/pack_error.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string AsFolder(const std::string& path) {
-  return !path.empty() && path.back() == '/' ? path : path + "/";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string DefaultSdkRoot() {
   std::error_code error;

@@ -60,18 +60,6 @@ Parsed Parse(const std::vector<std::string>& args) {
   return parsed;
 }
 
-std::string Slurp(FILE* file) {
-  std::string text;
-  rewind(file);
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-    text.append(buffer, n);
-  }
-  fclose(file);
-  return text;
-}
-
 bool HaveTools(const std::vector<std::string>& tools) {
   for (const std::string& tool : tools) {
     if (RunCommand("command -v " + tool + " >/dev/null") != 0) {
@@ -277,18 +265,25 @@ TEST(ApppackSdkTest, ArchitecturesComeFromTheSdkFoldersThatHoldAProgram) {
             fs::canonical(root.substr(0, root.size() - tail.size()), error));
 }
 
-TEST(ApppackSdkTest, AProgramOfAnotherArchitectureThanAskedIsRefused) {
-  TempDir dir;
+// An armhf program, an app with |package_json| and an empty output folder
+// in |dir|, and the request that packs them.
+PackRequest StarFieldRequest(const TempDir& dir,
+                             const std::string& package_json) {
   MakeProgram(dir.path() + "program/", "armhf");
-  WriteFile(
-      dir.path() + "app/package.json",
-      R"({"name": "Star Field", "id": "star-field", "version": "1.0.0"})");
+  WriteFile(dir.path() + "app/package.json", package_json);
   WriteFile(dir.path() + "app/www/index.html", "<h1>stars</h1>");
   fs::create_directories(dir.path() + "out");
   PackRequest request;
   request.app_dir = dir.path() + "app";
   request.program_dir = dir.path() + "program";
   request.output_dir = dir.path() + "out";
+  return request;
+}
+
+TEST(ApppackSdkTest, AProgramOfAnotherArchitectureThanAskedIsRefused) {
+  TempDir dir;
+  PackRequest request = StarFieldRequest(
+      dir, R"({"name": "Star Field", "id": "star-field", "version": "1.0.0"})");
   request.make_folder = true;
   request.expected_arch = "arm64";
   FILE* out = tmpfile();
@@ -494,17 +489,10 @@ TEST(ApppackPublishTest, PackagesThatBringTheirRepository) {
     GTEST_SKIP() << "dpkg-deb is not installed";
   }
   TempDir dir;
-  MakeProgram(dir.path() + "program/", "armhf");
-  WriteFile(dir.path() + "app/package.json",
-            R"({"name": "Star Field", "id": "star-field", "version": "1.0.0",
-                "author": "Star Maker <stars@example.org>",
-                "enable-devtools": false})");
-  WriteFile(dir.path() + "app/www/index.html", "<h1>stars</h1>");
-  fs::create_directories(dir.path() + "out");
-  PackRequest request;
-  request.app_dir = dir.path() + "app";
-  request.program_dir = dir.path() + "program";
-  request.output_dir = dir.path() + "out";
+  PackRequest request = StarFieldRequest(
+      dir, R"({"name": "Star Field", "id": "star-field", "version": "1.0.0",
+               "author": "Star Maker <stars@example.org>",
+               "enable-devtools": false})");
   request.make_deb = true;
   request.apt_url = "https://games.example.org/apt/";
   request.apt_keyring = std::string("\x99\x01\x0dkey bytes", 12);

@@ -515,18 +515,6 @@ struct Fixture {
     return result;
   }
 
-  static std::string Slurp(FILE* file) {
-    std::string text;
-    rewind(file);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-      text.append(buffer, n);
-    }
-    fclose(file);
-    return text;
-  }
-
   // Runs a command line and returns its standard output.
   std::string Output(const std::string& command_line) {
     const std::string file = dir.path() + "command-output";

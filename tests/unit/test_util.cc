@@ -100,3 +100,15 @@ std::string DirectoryEntry(const std::string& name,
       .Text(name)
       .bytes();
 }
+
+std::string Slurp(FILE* file) {
+  std::string text;
+  rewind(file);
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    text.append(buffer, n);
+  }
+  fclose(file);
+  return text;
+}

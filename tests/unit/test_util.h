@@ -2,6 +2,7 @@
 #define TESTS_UNIT_TEST_UTIL_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // A fresh folder below $TMPDIR, removed with everything in it.
@@ -22,6 +23,9 @@ class TempDir {
 // Writes |content| to |path|, creating missing folders.
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
+
+// Everything written to |file| (a tmpfile()), which it closes.
+std::string Slurp(FILE* file);
 
 // Runs a command line that the test built from fixed parts; returns its exit
 // code, or -1 when it did not exit normally.

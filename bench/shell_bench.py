@@ -44,7 +44,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 PAGES = os.path.join(HERE, "shell_pages")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-from harness import XServer, _die_with_harness, descendants_of  # noqa: E402
+from harness import (XServer, _die_with_harness, descendants_of,  # noqa: E402
+                     free_port)
 
 MiB = 1 << 20
 THROUGHPUT_CASES = ["small100", "ranges200", "big_arraybuffer", "big_stream",
@@ -202,12 +203,6 @@ def make_files(root):
          "!", "filesink",
          "location=" + os.path.join(root, "video.ogg")],
         check=True, timeout=600, stdout=subprocess.DEVNULL)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 NGINX_CONF = """

@@ -29,7 +29,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "e2e"))
-from harness import XServer, _die_with_harness, wait_until  # noqa
+from harness import XServer, _die_with_harness, free_port, wait_until  # noqa
 
 SDK = "linux-shell-sdk"
 SDK_LIB = "/usr/lib/" + SDK
@@ -61,12 +61,6 @@ def run(args, check=True, **kwargs):
         raise AssertionError("%s failed (%d):\n%s%s" % (
             " ".join(args), result.returncode, result.stdout, result.stderr))
     return result
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def remove_path(path):

@@ -8,21 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include "cefwrapper/assets/asset_bundle.h"
+#include "cefwrapper/assets/big_endian.h"
 #include "cefwrapper/assets/resource_util.h"
 
 namespace {
-
-void PutU32(std::string* out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out->push_back(static_cast<char>(value >> shift));
-  }
-}
-
-void PutU64(std::string* out, uint64_t value) {
-  for (int shift = 56; shift >= 0; shift -= 8) {
-    out->push_back(static_cast<char>(value >> shift));
-  }
-}
 
 std::string EntryName(int i) {
   char name[64];
@@ -34,32 +23,32 @@ std::string EntryName(int i) {
 struct TestBundle {
   explicit TestBundle(int count) {
     std::string directory;
-    PutU32(&directory, static_cast<uint32_t>(count));
+    AppendBigEndian32(&directory, static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i) {
       const std::string name = EntryName(i);
-      PutU32(&directory, 0);
-      PutU32(&directory, 0);
-      PutU64(&directory, static_cast<uint64_t>(i) * 100);
-      PutU64(&directory, 100);
-      PutU64(&directory, 0);
+      AppendBigEndian32(&directory, 0);
+      AppendBigEndian32(&directory, 0);
+      AppendBigEndian64(&directory, static_cast<uint64_t>(i) * 100);
+      AppendBigEndian64(&directory, 100);
+      AppendBigEndian64(&directory, 0);
       directory.push_back(0);
-      PutU32(&directory, static_cast<uint32_t>(name.size()));
+      AppendBigEndian32(&directory, static_cast<uint32_t>(name.size()));
       directory += name;
     }
     const uint64_t blob_size = static_cast<uint64_t>(count) * 100;
     std::string head = "n6ab";
-    PutU32(&head, 0);
-    PutU32(&head, 16);
-    PutU32(&head, 0);
+    AppendBigEndian32(&head, 0);
+    AppendBigEndian32(&head, 16);
+    AppendBigEndian32(&head, 0);
     head += "blob";
-    PutU64(&head, blob_size);
+    AppendBigEndian64(&head, blob_size);
 
     path = "/tmp/bench-bundle-" + std::to_string(count) + ".dat";
     FILE* file = fopen(path.c_str(), "wb");
     fwrite(head.data(), 1, head.size(), file);
     fseeko64(file, static_cast<off64_t>(blob_size), SEEK_CUR);  // sparse
     std::string fdir = "fdir";
-    PutU64(&fdir, directory.size());
+    AppendBigEndian64(&fdir, directory.size());
     fwrite(fdir.data(), 1, fdir.size(), file);
     fwrite(directory.data(), 1, directory.size(), file);
     size = static_cast<uint64_t>(ftello64(file));
@@ -109,29 +98,21 @@ BENCHMARK(BM_OpenBundle)
 
 // The floor: the same directory decoded from memory into the same map,
 // without a stream or bound checks.
-uint32_t GetU32(const unsigned char* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) |
-         (uint32_t{p[2]} << 8) | p[3];
-}
-uint64_t GetU64(const unsigned char* p) {
-  return (uint64_t{GetU32(p)} << 32) | GetU32(p + 4);
-}
-
 void BM_DecodeDirectoryInMemory(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string& directory = BundleOf(count).directory;
   for (auto _ : state) {
     std::map<std::string, AssetBundle::FileEntry> files;
     const auto* p = reinterpret_cast<const unsigned char*>(directory.data());
-    const uint32_t n = GetU32(p);
+    const uint32_t n = ReadBigEndian32(p);
     p += 4;
     for (uint32_t i = 0; i < n; ++i) {
       AssetBundle::FileEntry entry;
-      entry.offset = GetU64(p + 8);
-      entry.size = GetU64(p + 16);
-      entry.extra = GetU64(p + 24);
+      entry.offset = ReadBigEndian64(p + 8);
+      entry.size = ReadBigEndian64(p + 16);
+      entry.extra = ReadBigEndian64(p + 24);
       entry.compression = p[32];
-      const uint32_t length = GetU32(p + 33);
+      const uint32_t length = ReadBigEndian32(p + 33);
       entry.name.assign(reinterpret_cast<const char*>(p + 37), length);
       p += 37 + length;
       std::string key = entry.name;

@@ -122,9 +122,9 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
   const std::string cache_dir = data_dir + "cache/";
 
   // Made here so that a folder that can't be made is reported as such, not
-  // as the engine's "profile in use".
+  // as the engine's "profile in use". Private, as browser profiles are.
   std::string folder_error;
-  if (!CreateFolders(data_dir, &folder_error)) {
+  if (!CreateFolders(data_dir, 0700, &folder_error)) {
     fprintf(stderr, "Error: unable to create the data folder %s: %s\n",
             data_dir.c_str(), folder_error.c_str());
     return 1;

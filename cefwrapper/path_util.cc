@@ -68,15 +68,18 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
-bool CreateFolders(const std::string& path, std::string* error) {
+bool CreateFolders(const std::string& path, unsigned mode, std::string* error) {
   // Each prefix that ends at a "/", then the whole path.
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string folder =
         end == std::string::npos ? path : path.substr(0, end);
-    if (!folder.empty() && mkdir(folder.c_str(), 0700) != 0 &&
-        errno != EEXIST) {
-      *error = strerror(errno);
-      return false;
+    if (!folder.empty()) {
+      if (mkdir(folder.c_str(), mode) == 0) {
+        chmod(folder.c_str(), mode);
+      } else if (errno != EEXIST) {
+        *error = strerror(errno);
+        return false;
+      }
     }
     if (end == std::string::npos || end + 1 >= path.size()) {
       break;

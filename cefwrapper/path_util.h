@@ -24,10 +24,11 @@ std::string GetDirectoryOf(const std::string& path);
 // The whole content of a file; empty when it can't be opened or sized.
 std::string ReadWholeFile(const std::string& path);
 
-// Creates the folder |path| and any missing parents (mode 0700, as the
-// browser's profile folders are private). True when it exists as a folder
+// Creates the folder |path| and any missing parents, each new one with
+// exactly |mode| (the umask does not narrow it: packages need their modes as
+// written); folders that exist keep theirs. True when |path| is a folder
 // afterwards; otherwise false with the reason, as strerror gives it, in
 // |error|.
-bool CreateFolders(const std::string& path, std::string* error);
+bool CreateFolders(const std::string& path, unsigned mode, std::string* error);
 
 #endif  // CEFWRAPPER_PATH_UTIL_H_

@@ -9,6 +9,7 @@
 
 #include "cefwrapper/assets/mime_types.h"
 #include "cefwrapper/assets/resource_util.h"
+#include "cefwrapper/confined_path.h"
 #include "cefwrapper/wrapper_app.h"
 #include "include/cef_parser.h"
 
@@ -45,29 +46,6 @@ std::string EscapeHtml(const std::string& text) {
     }
   }
   return escaped;
-}
-
-// True when a decoded request path stays inside www/: not absolute, no ".."
-// segment and no NUL (which would cut the file name short).
-bool IsConfinedPath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') {
-    return false;
-  }
-  if (path.find('\0') != std::string::npos) {
-    return false;
-  }
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) {
-      end = path.size();
-    }
-    if (path.compare(start, end - start, "..") == 0) {
-      return false;
-    }
-    start = end + 1;
-  }
-  return true;
 }
 
 // The file path of the URL text after the base URL.

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "cefwrapper/assets/big_endian.h"
+
 AssetBundle::AssetBundle() = default;
 
 void AssetBundle::OpenFile(FILE* stream, uint64_t size) {
@@ -144,18 +146,13 @@ uint8_t AssetBundle::ReadU8() {
 uint32_t AssetBundle::ReadU32() {
   unsigned char bytes[4];
   ReadBytes(bytes, sizeof(bytes));
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
-         (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+  return ReadBigEndian32(bytes);
 }
 
 uint64_t AssetBundle::ReadU64() {
   unsigned char bytes[8];
   ReadBytes(bytes, sizeof(bytes));
-  uint64_t value = 0;
-  for (unsigned char byte : bytes) {
-    value = (value << 8) | byte;
-  }
-  return value;
+  return ReadBigEndian64(bytes);
 }
 
 void AssetBundle::Seek(uint64_t absolute) {

@@ -3,29 +3,14 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "cefwrapper/extensions/extension_file_name.h"
+#include "cefwrapper/json_util.h"
+
 namespace {
-
-const char kSuffix[] = ".ext.so";
-const size_t kSuffixLength = sizeof(kSuffix) - 1;
-
-bool HasExtensionSuffix(const char* name) {
-  const size_t length = strlen(name);
-  if (length <= kSuffixLength) {
-    return false;
-  }
-  const char* tail = name + length - kSuffixLength;
-  for (size_t i = 0; i < kSuffixLength; ++i) {
-    if (tolower(static_cast<unsigned char>(tail[i])) != kSuffix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
 
 const char* DlErrorText() {
   const char* text = dlerror();
@@ -56,7 +41,7 @@ void ExtensionManager::LoadExtensions() {
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
       continue;
     }
-    if (!HasExtensionSuffix(entry->d_name)) {
+    if (!IsExtensionFileName(entry->d_name)) {
       continue;
     }
     auto record = std::make_unique<LoadedExtension>(
@@ -126,17 +111,10 @@ void ExtensionManager::NotifyHostReady() {
 }
 
 void ExtensionManager::HandleExtensionMessage(const nlohmann::json& message) {
-  auto read_string = [&message](const char* key) -> std::string {
-    auto it = message.find(key);
-    if (it == message.end() || !it->is_string()) {
-      return std::string();
-    }
-    return it->get<std::string>();
-  };
   if (!message.is_object()) {
     return;
   }
-  const std::string component_id = read_string("componentId");
+  const std::string component_id = GetJsonString(message, "componentId", "");
   LoadedExtension* record = nullptr;
   {
     std::lock_guard<std::mutex> lock(lock_);
@@ -147,7 +125,7 @@ void ExtensionManager::HandleExtensionMessage(const nlohmann::json& message) {
     // Records live until UnloadExtensions, which runs on this thread.
     record = component->second;
   }
-  const std::string message_id = read_string("messageId");
+  const std::string message_id = GetJsonString(message, "messageId", "");
   if (component_id.empty() || message_id.empty()) {
     return;
   }

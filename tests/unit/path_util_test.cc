@@ -121,7 +121,7 @@ TEST(PathUtilTest, CreateFoldersMakesMissingParentsOrSaysWhyNot) {
   };
   for (const auto& c : cases) {
     std::string error;
-    const bool made = CreateFolders(c.path, &error);
+    const bool made = CreateFolders(c.path, 0700, &error);
     EXPECT_EQ(made, c.error == nullptr) << c.path;
     EXPECT_EQ(error, c.error ? c.error : "") << c.path;
     struct stat info;
@@ -138,10 +138,31 @@ TEST(PathUtilTest, CreateFoldersMakesMissingParentsOrSaysWhyNot) {
   ASSERT_EQ(chmod((dir.path() + "existing").c_str(), 0555), 0);
   if (geteuid() != 0) {
     std::string error;
-    EXPECT_FALSE(CreateFolders(dir.path() + "existing/app/", &error));
+    EXPECT_FALSE(CreateFolders(dir.path() + "existing/app/", 0700, &error));
     EXPECT_EQ(error, strerror(EACCES));
   }
   chmod((dir.path() + "existing").c_str(), 0755);
+}
+
+TEST(PathUtilTest, CreateFoldersGivesNewFoldersExactlyTheModeAndKeepsOld) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "old").c_str(), 0711), 0);
+  ASSERT_EQ(chmod((dir.path() + "old").c_str(), 0711), 0);
+  // A narrow umask must not narrow what a package needs readable.
+  const mode_t saved_umask = umask(077);
+  std::string error;
+  const bool made = CreateFolders(dir.path() + "old/new/newer/", 0755, &error);
+  umask(saved_umask);
+  ASSERT_TRUE(made) << error;
+  const struct {
+    const char* folder;
+    unsigned mode;
+  } cases[] = {{"old", 0711}, {"old/new", 0755}, {"old/new/newer", 0755}};
+  for (const auto& c : cases) {
+    struct stat info;
+    ASSERT_EQ(stat((dir.path() + c.folder).c_str(), &info), 0) << c.folder;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.folder;
+  }
 }
 
 TEST(ProcessLimitsTest, TheOpenFileLimitIsRaisedToTheHardLimit) {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cefwrapper/assets/big_endian.h"
+
 TempDir::TempDir() {
   const char* base = getenv("TMPDIR");
   std::string pattern =
@@ -56,16 +58,12 @@ BundleBytes& BundleBytes::U8(uint8_t value) {
 }
 
 BundleBytes& BundleBytes::U32(uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    U8(static_cast<uint8_t>(value >> shift));
-  }
+  AppendBigEndian32(&bytes_, value);
   return *this;
 }
 
 BundleBytes& BundleBytes::U64(uint64_t value) {
-  for (int shift = 56; shift >= 0; shift -= 8) {
-    U8(static_cast<uint8_t>(value >> shift));
-  }
+  AppendBigEndian64(&bytes_, value);
   return *this;
 }
 

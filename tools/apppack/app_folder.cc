@@ -12,6 +12,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "cefwrapper/confined_path.h"
+#include "cefwrapper/extensions/extension_file_name.h"
+#include "cefwrapper/path_util.h"
 #include "tools/apppack/child_process.h"
 #include "tools/apppack/elf_arch.h"
 #include "tools/apppack/pack_error.h"
@@ -27,8 +30,6 @@ namespace {
 constexpr char kProgram[] = "linux-shell";
 constexpr char kWebextFolder[] = "webext";
 constexpr char kWebextModule[] = "webext/shell_webext.so";
-constexpr char kExtensionSuffix[] = ".ext.so";
-constexpr size_t kExtensionSuffixSize = sizeof(kExtensionSuffix) - 1;
 
 bool IsFile(const std::string& path) {
   std::error_code error;
@@ -48,38 +49,6 @@ std::string ReadHead(const std::string& path, size_t size) {
   return head;
 }
 
-// The loader's rule: longer than the suffix, which matches ignoring case.
-bool IsExtensionName(const std::string& name) {
-  if (name.size() <= kExtensionSuffixSize) {
-    return false;
-  }
-  std::string tail = name.substr(name.size() - kExtensionSuffixSize);
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return tail == kExtensionSuffix;
-}
-
-// A relative path of plain components: it cannot leave the folder.
-bool IsInsidePath(const std::string& path) {
-  if (path.empty() || path[0] == '/') {
-    return false;
-  }
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) {
-      end = path.size();
-    }
-    const std::string part = path.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") {
-      return false;
-    }
-    start = end + 1;
-  }
-  return true;
-}
-
 // Whether |icon| would take the place of what apppack itself writes into the
 // ready folder. Extensions count only beside the program, where it loads them.
 bool IsReservedName(const std::string& icon) {
@@ -90,7 +59,7 @@ bool IsReservedName(const std::string& icon) {
       return true;
     }
   }
-  return top == icon && IsExtensionName(icon);
+  return top == icon && IsExtensionFileName(icon);
 }
 
 // Checks |icon| and gives its size in pixels.
@@ -100,7 +69,7 @@ void CheckIcon(const std::string& app_dir,
                uint32_t* width,
                uint32_t* height) {
   const std::string quoted = "\"" + icon + "\"";
-  if (!IsInsidePath(icon)) {
+  if (!IsPlainRelativePath(icon)) {
     throw PackError("the icon " + quoted + " named by \"" + key +
                     "\" must be a relative path inside the app folder");
   }
@@ -185,18 +154,9 @@ void StripSymbols(const std::string& file,
 const char kReadyFolderMark[] = ".apppack-ready-folder";
 
 void MakeFolders(const std::string& path) {
-  std::error_code error;
-  fs::path current;
-  for (const fs::path& part : fs::path(path)) {
-    current /= part;
-    if (part.empty() || IsFolder(current.string())) {
-      continue;
-    }
-    if (!fs::create_directory(current, error) && error) {
-      throw PackError("cannot create '" + current.string() +
-                      "': " + error.message());
-    }
-    chmod(current.c_str(), 0755);
+  std::string reason;
+  if (!CreateFolders(path, 0755, &reason)) {
+    throw PackError("cannot create '" + path + "': " + reason);
   }
 }
 
@@ -309,7 +269,7 @@ AppSources CheckAppSources(const std::string& app_dir,
   for (fs::directory_iterator it(app_dir, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!IsExtensionName(name) || !it->is_regular_file()) {
+    if (!IsExtensionFileName(name) || !it->is_regular_file()) {
       continue;
     }
     const std::string ext_arch = DebianArchOfElfFile(app_dir + name);

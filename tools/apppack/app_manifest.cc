@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cefwrapper/assets/resource_util.h"
 #include "cefwrapper/json_util.h"
 #include "cefwrapper/path_util.h"
 #include "tools/apppack/pack_error.h"
@@ -42,12 +43,6 @@ std::string Quoted(const std::string& text) {
                                    nlohmann::json::error_handler_t::replace);
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\n\r");
-  const size_t last = text.find_last_not_of(" \t\n\r");
-  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 struct Contact {
   std::string name;
   std::string email;
@@ -55,18 +50,19 @@ struct Contact {
 
 // npm's person string, "Name <mail> (url)", the bracketed parts optional.
 Contact ContactFromText(std::string text) {
-  text = Trimmed(text);
+  text = TrimWhitespace(text);
   if (!text.empty() && text.back() == ')') {
     const size_t open = text.rfind('(');
     if (open != std::string::npos) {
-      text = Trimmed(text.substr(0, open));
+      text = TrimWhitespace(text.substr(0, open));
     }
   }
   Contact contact;
   const size_t open = text.find('<');
   if (open != std::string::npos && !text.empty() && text.back() == '>') {
-    contact.name = Trimmed(text.substr(0, open));
-    contact.email = Trimmed(text.substr(open + 1, text.size() - open - 2));
+    contact.name = TrimWhitespace(text.substr(0, open));
+    contact.email =
+        TrimWhitespace(text.substr(open + 1, text.size() - open - 2));
   } else {
     contact.name = text;
   }
@@ -78,8 +74,8 @@ Contact ContactOf(const nlohmann::json& value) {
   if (value.is_string()) {
     return ContactFromText(value.get<std::string>());
   }
-  return {Trimmed(GetJsonString(value, "name", "")),
-          Trimmed(GetJsonString(value, "email", ""))};
+  return {TrimWhitespace(GetJsonString(value, "name", "")),
+          TrimWhitespace(GetJsonString(value, "email", ""))};
 }
 
 bool IsPlainName(const std::string& name) {
@@ -179,12 +175,13 @@ AppManifest ReadAppManifest(const std::string& app_dir) {
   }
   if (root.contains(package_keys::kLicense)) {
     const nlohmann::json& license = root[package_keys::kLicense];
-    if (!license.is_string() || Trimmed(license.get<std::string>()).empty()) {
+    if (!license.is_string() ||
+        TrimWhitespace(license.get<std::string>()).empty()) {
       throw PackError("\"license\" in '" + path +
                       "' must be a string such as \"MIT\" (an SPDX licence "
                       "expression) or \"UNLICENSED\"");
     }
-    manifest.license = Trimmed(license.get<std::string>());
+    manifest.license = TrimWhitespace(license.get<std::string>());
   }
   manifest.categories = CategoriesOf(root, path);
   manifest.unknown_keys = UnknownPackageKeys(root);

@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "cefwrapper/path_util.h"
 #include "tools/apppack/app_folder.h"
 #include "tools/apppack/apt_source.h"
 #include "tools/apppack/child_process.h"
@@ -123,9 +124,8 @@ void Publish(const PublishRequest& request, FILE* out) {
   if (request.debs.empty()) {
     throw PackError("no .deb file to publish");
   }
-  std::error_code error;
-  fs::create_directories(repo, error);
-  if (!fs::is_directory(repo, error)) {
+  std::string reason;
+  if (!CreateFolders(repo, 0755, &reason)) {
     throw PackError("cannot make the repository folder '" + repo + "'");
   }
   const std::string fingerprint = SigningKeyFingerprint(request.key);

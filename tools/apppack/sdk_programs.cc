@@ -4,20 +4,20 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cefwrapper/path_util.h"
 #include "tools/apppack/app_folder.h"
 #include "tools/apppack/pack_error.h"
 
 namespace fs = std::filesystem;
 
-namespace {}  // namespace
-
 std::string DefaultSdkRoot() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) {
+  const std::string exe_dir = GetExecutableDirectory();
+  if (exe_dir.empty()) {
     return std::string("/usr/lib/") + kSdkName + "/";
   }
-  return (exe.parent_path().parent_path() / "lib" / kSdkName).string() + "/";
+  // "<prefix>/bin/" to "<prefix>/lib/<sdk>/".
+  const fs::path prefix = fs::path(exe_dir).parent_path().parent_path();
+  return (prefix / "lib" / kSdkName).string() + "/";
 }
 
 std::vector<std::string> HeldArchs(const std::string& sdk_root) {

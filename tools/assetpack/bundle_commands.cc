@@ -17,6 +17,7 @@
 
 #include "cefwrapper/assets/asset_bundle.h"
 #include "cefwrapper/assets/resource_util.h"
+#include "cefwrapper/confined_path.h"
 
 namespace {
 
@@ -157,16 +158,8 @@ const char* UnsafeNameReason(const std::string& name) {
   if (name.back() == '/') {
     return "name of a folder";
   }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) {
-      end = name.size();
-    }
-    if (name.compare(start, end - start, "..") == 0) {
-      return "name leads out of the folder";
-    }
-    start = end + 1;
+  if (!IsConfinedPath(name)) {  // what is left: a ".." segment
+    return "name leads out of the folder";
   }
   return nullptr;
 }

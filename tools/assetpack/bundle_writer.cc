@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cefwrapper/assets/asset_bundle.h"
+#include "cefwrapper/assets/big_endian.h"
 #include "tools/assetpack/folder_scanner.h"
 #include "tools/assetpack/progress_meter.h"
 
@@ -20,18 +21,6 @@ namespace {
 
 constexpr size_t kCopyBufferSize = 1 << 20;
 constexpr uint64_t kHeaderSize = 16;
-
-void PutU32(std::string* out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out->push_back(static_cast<char>((value >> shift) & 0xFF));
-  }
-}
-
-void PutU64(std::string* out, uint64_t value) {
-  for (int shift = 56; shift >= 0; shift -= 8) {
-    out->push_back(static_cast<char>((value >> shift) & 0xFF));
-  }
-}
 
 // The temporary output; removed unless Commit() renamed it into place.
 class TemporaryFile {
@@ -146,12 +135,12 @@ void PackFolder(const std::string& folder,
 
   TemporaryFile out(output);
   std::string header;
-  PutU32(&header, AssetBundle::kMagic);
-  PutU32(&header, 0);  // version
-  PutU32(&header, static_cast<uint32_t>(kHeaderSize));
-  PutU32(&header, 0);  // flags
-  PutU32(&header, AssetBundle::kBlobTag);
-  PutU64(&header, blob_size);
+  AppendBigEndian32(&header, AssetBundle::kMagic);
+  AppendBigEndian32(&header, 0);  // version
+  AppendBigEndian32(&header, static_cast<uint32_t>(kHeaderSize));
+  AppendBigEndian32(&header, 0);  // flags
+  AppendBigEndian32(&header, AssetBundle::kBlobTag);
+  AppendBigEndian64(&header, blob_size);
   out.Write(header.data(), header.size());
 
   ProgressMeter meter(progress, files.size(), blob_size);
@@ -167,22 +156,22 @@ void PackFolder(const std::string& folder,
 
   // The directory holds names only, so it is small enough to build whole.
   std::string directory;
-  PutU32(&directory, static_cast<uint32_t>(files.size()));
+  AppendBigEndian32(&directory, static_cast<uint32_t>(files.size()));
   uint64_t offset = 0;
   for (size_t i = 0; i < files.size(); ++i) {
-    PutU32(&directory, 0);
-    PutU32(&directory, 0);
-    PutU64(&directory, offset);
-    PutU64(&directory, files[i].size);
-    PutU64(&directory, digests[i]);
+    AppendBigEndian32(&directory, 0);
+    AppendBigEndian32(&directory, 0);
+    AppendBigEndian64(&directory, offset);
+    AppendBigEndian64(&directory, files[i].size);
+    AppendBigEndian64(&directory, digests[i]);
     directory.push_back(0);  // stored
-    PutU32(&directory, static_cast<uint32_t>(files[i].name.size()));
+    AppendBigEndian32(&directory, static_cast<uint32_t>(files[i].name.size()));
     directory += files[i].name;
     offset += files[i].size;
   }
   std::string fdir_header;
-  PutU32(&fdir_header, AssetBundle::kFdirTag);
-  PutU64(&fdir_header, directory.size());
+  AppendBigEndian32(&fdir_header, AssetBundle::kFdirTag);
+  AppendBigEndian64(&fdir_header, directory.size());
   out.Write(fdir_header.data(), fdir_header.size());
   out.Write(directory.data(), directory.size());
   out.Commit();

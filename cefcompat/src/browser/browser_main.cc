@@ -129,6 +129,8 @@ BrowserGlobals& Globals() {
   return globals;
 }
 
+// Its own copy of what the program's GetExecutableDirectory does: cefcompat
+// stands in for CEF, so it depends on nothing of the program built on it.
 std::string ExecutableDirectory() {
   char buf[4096] = {0};
   ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);

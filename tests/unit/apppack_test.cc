@@ -567,6 +567,21 @@ std::string ErrorLine(const Fixture& f, const std::string& error) {
   return line;
 }
 
+// Whether |err| is the line |expected|, where "{reason}" in it stands for the
+// JSON parser's own words: any text on that one line, but some.
+bool IsErrorLine(const std::string& expected, const std::string& err) {
+  const size_t at = expected.find("{reason}");
+  if (at == std::string::npos) {
+    return err == expected;
+  }
+  const std::string head = expected.substr(0, at);
+  const std::string tail = expected.substr(at + 8);
+  return err.size() > head.size() + tail.size() &&
+         err.compare(0, head.size(), head) == 0 &&
+         err.compare(err.size() - tail.size(), tail.size(), tail) == 0 &&
+         err.find('\n', head.size()) == err.size() - 1;
+}
+
 TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
   using Spoil = void (*)(const Fixture&);
   struct Case {
@@ -584,16 +599,10 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
        "'{json}' is not a valid package.json (a JSON object): it is empty"},
       {"not JSON",
        [](const Fixture& f) { WriteFile(f.app + "package.json", "{name"); },
-       false,
-       "'{json}' is not a valid package.json (a JSON object): "
-       "[json.exception.parse_error.101] parse error at line 1, column 3: "
-       "syntax error while parsing object key - invalid literal; last read: "
-       "'{na'; expected string literal"},
+       false, "'{json}' is not a valid package.json (a JSON object): {reason}"},
       {"array root",
        [](const Fixture& f) { WriteFile(f.app + "package.json", "[]"); }, false,
-       "'{json}' is not a valid package.json (a JSON object): "
-       "[json.exception.type_error.305] cannot use operator[] with a string "
-       "argument with array"},
+       "'{json}' is not a valid package.json (a JSON object): {reason}"},
       {"no name",
        [](const Fixture& f) {
          WriteFile(f.app + "package.json", R"({"id": "x1"})");
@@ -761,7 +770,8 @@ TEST(ApppackRunTest, EachRefusalIsOneLineWithExitCodeOneAndNoOutput) {
     const std::string expected = ErrorLine(fixture, c.error);
     const Fixture::Result result = fixture.Run(true, true, c.deb);
     EXPECT_EQ(1, result.code);
-    EXPECT_EQ(expected, result.err);
+    EXPECT_TRUE(IsErrorLine(expected, result.err))
+        << "expected: " << expected << "got: " << result.err;
     EXPECT_EQ("", result.out);
     if (fs::exists(fixture.out)) {
       EXPECT_TRUE(fs::is_empty(fixture.out));

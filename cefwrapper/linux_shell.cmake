@@ -19,6 +19,7 @@ set(SHELL_BROWSER_SOURCES
   ${SHELL_DIR}/external_url_linux.cc
   ${SHELL_DIR}/screen_saver_linux.cc
   ${SHELL_DIR}/wrapper_app.cc
+  ${SHELL_DIR}/wrapper_app_browser.cc
   ${SHELL_DIR}/wrapper_app_messages.cc
   ${SHELL_DIR}/wrapper_browser_view_delegate.cc
   ${SHELL_DIR}/wrapper_handler.cc

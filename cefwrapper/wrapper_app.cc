@@ -4,31 +4,12 @@
 #include <exception>
 
 #include "cefwrapper/app_scheme_options.h"
-#include "cefwrapper/assets/app_scheme_handler.h"
 #include "cefwrapper/assets/resource_util.h"
 #include "cefwrapper/engine_switches.h"
-#include "cefwrapper/path_util.h"
 #include "cefwrapper/process_limits.h"
-#include "cefwrapper/wrapper_browser_view_delegate.h"
-#include "cefwrapper/wrapper_handler.h"
-#include "cefwrapper/wrapper_window_delegate.h"
-#include "include/cef_image.h"
 #include "include/wrapper/cef_helpers.h"
 
 WrapperApp* g_wrapper_app = nullptr;
-
-namespace {
-
-// An image with the PNG file's bytes; empty (but still usable) when the file
-// is missing or not a PNG.
-CefRefPtr<CefImage> LoadPngImage(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path);
-  CefRefPtr<CefImage> image = CefImage::CreateImage();
-  image->AddPNG(1.0f, bytes.data(), bytes.size());
-  return image;
-}
-
-}  // namespace
 
 WrapperApp::WrapperApp(const std::string& exe_dir,
                        const std::string& data_dir,
@@ -118,55 +99,6 @@ void WrapperApp::OnRegisterCustomSchemes(
   registrar->AddCustomScheme(kAppScheme, AppSchemeOptions);
 }
 
-void WrapperApp::OnContextInitialized() {
-  CEF_REQUIRE_UI_THREAD();
-
-  RegisterAppSchemeHandler(this);
-
-  CefRefPtr<WrapperHandler> handler(new WrapperHandler(true, this));
-  CefBrowserSettings browser_settings;
-  const std::string url = start_url();
-
-  browser_view_ = CefBrowserView::CreateBrowserView(
-      handler, url, browser_settings, nullptr, nullptr,
-      new WrapperBrowserViewDelegate(CEF_RUNTIME_STYLE_ALLOY));
-  if (browser_view_) {
-    window_ = CefWindow::CreateTopLevelWindow(new WrapperWindowDelegate(
-        browser_view_, CEF_RUNTIME_STYLE_ALLOY, CEF_SHOW_STATE_NORMAL));
-  }
-  if (window_) {
-    ApplyWindowSettings(handler);
-  } else {
-    LOG(ERROR) << "unable to create the main window";
-  }
-
-  // Texts sent before the browser existed (extensions talking during their
-  // start-up) go out now, ahead of anything sent from OnHostReady.
-  FlushPendingPageTexts();
-  extension_manager_->NotifyHostReady();
-}
-
-void WrapperApp::ApplyWindowSettings(CefRefPtr<WrapperHandler> handler) {
-  window_->CenterWindow(CefSize(config_->window_width, config_->window_height));
-  if (!config_->window_title.empty()) {
-    window_->SetTitle(config_->window_title);
-  }
-  if (config_->start_up_fullscreen) {
-    window_->SetFullscreen(true);
-  }
-  if (!config_->app_icon.empty()) {
-    window_->SetWindowAppIcon(LoadPngImage(exe_dir_ + config_->app_icon));
-  }
-  if (!config_->window_icon.empty()) {
-    window_->SetWindowIcon(LoadPngImage(exe_dir_ + config_->window_icon));
-  }
-
-  CefRefPtr<CefBrowser> browser = browser_view_->GetBrowser();
-  if (browser) {
-    handler->SetX11WindowClass(browser, config_->name, config_->id);
-  }
-}
-
 bool WrapperApp::OnAlreadyRunningAppRelaunch(
     CefRefPtr<CefCommandLine> command_line,
     const CefString& current_directory) {
@@ -176,10 +108,6 @@ bool WrapperApp::OnAlreadyRunningAppRelaunch(
     window_->Activate();
   }
   return true;
-}
-
-CefRefPtr<CefClient> WrapperApp::GetDefaultClient() {
-  return WrapperHandler::GetInstance();
 }
 
 void WrapperApp::Shutdown() {

@@ -48,7 +48,8 @@ class WrapperApp : public CefApp, public CefBrowserProcessHandler {
     return this;
   }
 
-  // CefBrowserProcessHandler methods:
+  // CefBrowserProcessHandler methods (OnContextInitialized and
+  // GetDefaultClient: wrapper_app_browser.cc):
   void OnContextInitialized() override;
   bool OnAlreadyRunningAppRelaunch(CefRefPtr<CefCommandLine> command_line,
                                    const CefString& current_directory) override;

@@ -10,8 +10,9 @@
 class ExtensionManager;
 
 // One extension file being loaded or loaded. The record's address is the host
-// pointer its extension receives. Host calls never throw into the extension:
-// bad arguments are refused with one "Error: " line on standard error.
+// pointer its extension receives; its host methods are in extension_host.cc.
+// Host calls never throw into the extension: bad arguments are refused with
+// one "Error: " line on standard error.
 //
 // Threading: the host methods may be called from any thread until the
 // extension's Destroy has returned (see wrapper_extension.h); everything else

@@ -1,3 +1,7 @@
+// The host interface an extension calls (WrapperExtHost), implemented by its
+// LoadedExtension record over the tables of the manager that owns it. Apart
+// from the record itself, so that the record does not depend on its manager.
+
 #include "cefwrapper/extensions/loaded_extension.h"
 
 #include <cstdio>

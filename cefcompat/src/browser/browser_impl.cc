@@ -394,7 +394,22 @@ void BrowserImpl::SetElementFullscreen(bool fullscreen,
 }
 
 void BrowserImpl::StartHangMonitor() {
-  hang_monitor_ = std::make_unique<HangMonitor>(this);
+  // Each call looks the browser up by its view: none once it has closed.
+  WebKitWebView* view = web_view_;
+  auto open_browser = [view]() -> CefRefPtr<CefBrowser> {
+    CefRefPtr<BrowserImpl> browser = FromWebView(view);
+    return browser && !browser->closed() && browser->client() ? browser
+                                                              : nullptr;
+  };
+  auto end_as_hung = [view] {
+    CefRefPtr<BrowserImpl> browser = FromWebView(view);
+    if (browser && !browser->closed()) {
+      browser->set_ended_as_hung(true);
+      webkit_web_view_terminate_web_process(view);
+    }
+  };
+  hang_monitor_ =
+      std::make_unique<HangMonitor>(view, open_browser, end_as_hung);
 }
 
 bool BrowserImpl::TakeEndedAsHung() {

@@ -2,11 +2,11 @@
 
 #include "src/browser/hang_monitor.h"
 
+#include "include/cef_client.h"
 #include "include/cef_request_handler.h"
 #include "include/cef_task.h"
 #include "include/cef_unresponsive_process_callback.h"
 #include "include/wrapper/cef_closure_task.h"
-#include "src/browser/browser_impl.h"
 #include "src/browser/inspector_front.h"
 #include "src/common/value_codec.h"
 
@@ -21,6 +21,8 @@ constexpr guint kPingSeconds = 5;
 
 struct HangMonitor::State : std::enable_shared_from_this<State> {
   WebKitWebView* view = nullptr;  // not owned: the monitor goes first
+  std::function<CefRefPtr<CefBrowser>()> open_browser;
+  std::function<void()> end_as_hung;
   guint timer = 0;
   GCancellable* cancellable = nullptr;  // owned
   bool ping_out = false;
@@ -38,11 +40,10 @@ namespace {
 
 using State = HangMonitor::State;
 
-CefRefPtr<CefRequestHandler> RequestHandlerOf(BrowserImpl* browser) {
-  if (!browser || browser->closed() || !browser->client()) {
-    return nullptr;
-  }
-  return browser->client()->GetRequestHandler();
+CefRefPtr<CefRequestHandler> RequestHandlerOf(CefRefPtr<CefBrowser> browser) {
+  CefRefPtr<CefClient> client =
+      browser ? browser->GetHost()->GetClient() : nullptr;
+  return client ? client->GetRequestHandler() : nullptr;
 }
 
 class UnresponsiveCallback : public CefUnresponsiveProcessCallback {
@@ -63,21 +64,15 @@ class UnresponsiveCallback : public CefUnresponsiveProcessCallback {
   }
 
   void Terminate() override {
-    CefPostTask(TID_UI,
-                base::BindOnce(
-                    [](std::weak_ptr<State> weak) {
-                      std::shared_ptr<State> state = weak.lock();
-                      if (!state || !state->ping_out) {
-                        return;  // it answered after all
-                      }
-                      CefRefPtr<BrowserImpl> browser =
-                          BrowserImpl::FromWebView(state->view);
-                      if (browser && !browser->closed()) {
-                        browser->set_ended_as_hung(true);
-                        webkit_web_view_terminate_web_process(state->view);
-                      }
-                    },
-                    state_));
+    CefPostTask(TID_UI, base::BindOnce(
+                            [](std::weak_ptr<State> weak) {
+                              std::shared_ptr<State> state = weak.lock();
+                              if (!state || !state->ping_out) {
+                                return;  // it answered after all
+                              }
+                              state->end_as_hung();
+                            },
+                            state_));
   }
 
  private:
@@ -103,10 +98,10 @@ void OnAnswer(GObject* source, GAsyncResult* result, gpointer data) {
   state->dialog = false;
   if (state->reported) {
     state->reported = false;
-    CefRefPtr<BrowserImpl> browser = BrowserImpl::FromWebView(state->view);
-    CefRefPtr<CefRequestHandler> handler = RequestHandlerOf(browser.get());
+    CefRefPtr<CefBrowser> browser = state->open_browser();
+    CefRefPtr<CefRequestHandler> handler = RequestHandlerOf(browser);
     if (handler) {
-      handler->OnRenderProcessResponsive(browser.get());
+      handler->OnRenderProcessResponsive(browser);
     }
   }
 }
@@ -135,15 +130,15 @@ gboolean OnTick(gpointer data) {
       now - state->owed_since < kUnresponsiveSeconds * G_USEC_PER_SEC) {
     return G_SOURCE_CONTINUE;
   }
-  CefRefPtr<BrowserImpl> browser = BrowserImpl::FromWebView(state->view);
-  CefRefPtr<CefRequestHandler> handler = RequestHandlerOf(browser.get());
+  CefRefPtr<CefBrowser> browser = state->open_browser();
+  CefRefPtr<CefRequestHandler> handler = RequestHandlerOf(browser);
   if (!handler) {
     return G_SOURCE_CONTINUE;
   }
   state->reported = true;
   // False: wait on without limit, as CEF's default for Alloy style.
   handler->OnRenderProcessUnresponsive(
-      browser.get(), new UnresponsiveCallback(state->weak_from_this()));
+      browser, new UnresponsiveCallback(state->weak_from_this()));
   return G_SOURCE_CONTINUE;
 }
 
@@ -170,9 +165,13 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 }  // namespace
 
-HangMonitor::HangMonitor(BrowserImpl* browser)
+HangMonitor::HangMonitor(WebKitWebView* view,
+                         std::function<CefRefPtr<CefBrowser>()> open_browser,
+                         std::function<void()> end_as_hung)
     : state_(std::make_shared<State>()) {
-  state_->view = browser->web_view();
+  state_->view = view;
+  state_->open_browser = std::move(open_browser);
+  state_->end_as_hung = std::move(end_as_hung);
   state_->cancellable = g_cancellable_new();
   state_->timer = g_timeout_add_seconds(kPingSeconds, OnTick, state_.get());
   g_signal_connect(state_->view, "script-dialog", G_CALLBACK(OnScriptDialog),

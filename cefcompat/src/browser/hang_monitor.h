@@ -12,13 +12,14 @@
 #ifndef CEFCOMPAT_SRC_BROWSER_HANG_MONITOR_H_
 #define CEFCOMPAT_SRC_BROWSER_HANG_MONITOR_H_
 
+#include <functional>
 #include <memory>
 
 #include <webkit2/webkit2.h>
 
-namespace cefcompat {
+#include "include/cef_browser.h"
 
-class BrowserImpl;
+namespace cefcompat {
 
 // CEF's figure: a render process that has not answered for this long is
 // unresponsive.
@@ -26,8 +27,14 @@ constexpr int kUnresponsiveSeconds = 15;
 
 class HangMonitor {
  public:
-  // Watches |browser|'s web view until this is destroyed.
-  explicit HangMonitor(BrowserImpl* browser);
+  // Watches |view| until this is destroyed. The browser that shows it, and
+  // owns the monitor, lends two operations (the monitor does not depend on
+  // the browser class, which depends on it): |open_browser| gives the
+  // browser while it is open, else null; |end_as_hung| ends its web process
+  // as hung.
+  HangMonitor(WebKitWebView* view,
+              std::function<CefRefPtr<CefBrowser>()> open_browser,
+              std::function<void()> end_as_hung);
   ~HangMonitor();
   HangMonitor(const HangMonitor&) = delete;
   HangMonitor& operator=(const HangMonitor&) = delete;

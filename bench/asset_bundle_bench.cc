@@ -71,6 +71,11 @@ TestBundle& BundleOf(int count) {
   return *slot;
 }
 
+// The entry counts both bundle benchmarks run with, for the same scale.
+void BundleSizes(benchmark::internal::Benchmark* run) {
+  run->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
 void SetPerEntry(benchmark::State& state, int count) {
   state.counters["per_entry"] =
       benchmark::Counter(static_cast<double>(count),
@@ -90,11 +95,7 @@ void BM_OpenBundle(benchmark::State& state) {
   }
   SetPerEntry(state, count);
 }
-BENCHMARK(BM_OpenBundle)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBundle)->Apply(BundleSizes);
 
 // The floor: the same directory decoded from memory into the same map,
 // without a stream or bound checks.
@@ -122,11 +123,7 @@ void BM_DecodeDirectoryInMemory(benchmark::State& state) {
   }
   SetPerEntry(state, count);
 }
-BENCHMARK(BM_DecodeDirectoryInMemory)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDirectoryInMemory)->Apply(BundleSizes);
 
 void BM_Find(benchmark::State& state) {
   const int count = 100000;

@@ -57,7 +57,8 @@ void CopyFileWithMode(const std::string& source,
                       const std::string& target,
                       unsigned mode);
 
-// Creates |path| and its missing parents with mode 0755.
+// Creates |path| and its missing parents with mode 0755 (CreateFolders).
+// Throws PackError.
 void MakeFolders(const std::string& path);
 
 // |path| ending in "/"; "./" for an empty one.

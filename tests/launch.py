@@ -24,18 +24,28 @@ import time
 _PR_SET_PDEATHSIG = 1
 
 
-def die_with_parent():
-    """Runs in each child before exec: a process group of its own (so that
-    stop_tree reaches what it starts), and SIGKILL when its starter ends."""
-    os.setsid()
+def _die_with_starter():
     libc = ctypes.CDLL(None, use_errno=True)
     libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def start(argv, **popen_args):
+def die_with_parent():
+    """Runs in each child before exec: a session and process group of its
+    own (so that stop_tree reaches what it starts), and SIGKILL when its
+    starter ends."""
+    os.setsid()
+    _die_with_starter()
+
+
+def start(argv, new_session=True, **popen_args):
     """subprocess.Popen(argv, **popen_args) for a child that dies with us;
-    end it with stop_tree."""
-    return subprocess.Popen(argv, preexec_fn=die_with_parent, **popen_args)
+    end it with stop_tree. new_session=False keeps it in our session: with
+    the kernel's autogroup scheduling, a session of its own also gets a CPU
+    share of its own, which changes how fast it runs beside the starter's
+    own tools on a busy machine."""
+    return subprocess.Popen(
+        argv, preexec_fn=die_with_parent if new_session else _die_with_starter,
+        **popen_args)
 
 
 def free_port():
@@ -114,7 +124,11 @@ def stop_tree(proc, timeout=10):
         return
     below = [pid for pid, _, _ in descendants_of(proc.pid)]
     with contextlib.suppress(ProcessLookupError, PermissionError):
-        os.killpg(proc.pid, signal.SIGKILL)
+        # Its group only when it leads one: otherwise the group is ours.
+        if os.getpgid(proc.pid) == proc.pid:
+            os.killpg(proc.pid, signal.SIGKILL)
+        else:
+            proc.kill()
     for pid in below:
         with contextlib.suppress(ProcessLookupError, PermissionError):
             os.kill(pid, signal.SIGKILL)
@@ -131,12 +145,13 @@ class Program:
     arrives. Standard error goes where stderr says (by default where ours
     goes). stop(), or the end of a with block, ends it and all it started."""
 
-    def __init__(self, argv, env=None, cwd=None, stderr=None, stdin=None):
+    def __init__(self, argv, env=None, cwd=None, stderr=None, stdin=None,
+                 new_session=True):
         self.lines = queue.Queue()
         self.started = time.monotonic()
         self.started_wall = time.time()
-        self.proc = start(argv, env=env, cwd=cwd, stdin=stdin,
-                          stdout=subprocess.PIPE, stderr=stderr)
+        self.proc = start(argv, new_session=new_session, env=env, cwd=cwd,
+                          stdin=stdin, stdout=subprocess.PIPE, stderr=stderr)
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):

@@ -22,12 +22,15 @@ from launch import Program, XServer, free_port  # noqa: E402
 
 class App(Program):
     """The test program on a display; its output lines are kept in seen.
-    Its standard error goes to ours unless stderr says otherwise."""
+    Its standard error goes to ours unless stderr says otherwise. It runs in
+    the test's session, sharing its CPU share with the X tools the cases
+    run: the window case reads the first geometry in the 500 ms before the
+    program's first window command."""
 
     def __init__(self, program, display, args, cwd=None, stderr=None):
         super().__init__([program] + args,
                          env=dict(os.environ, DISPLAY=display), cwd=cwd,
-                         stderr=stderr)
+                         stderr=stderr, new_session=False)
         self.seen = []
         self.ended = False
 

@@ -37,7 +37,7 @@ packages=(
   file desktop-file-utils
   # the SDK: apppack --publish's tools and the check of the package
   apt-utils gpg lintian
-  # benchmarks (bench/shell_bench.py, tests/compat/bench/compat_bench.py):
+  # benchmarks (bench/shell_bench.py, bench/compat_bench.py):
   # the web server they compare the app scheme with. Only the binary is used;
   # the benchmarks start their own instance on 127.0.0.1.
   nginx

@@ -3,7 +3,9 @@
 
 Usage: compat_tests.py PROGRAM CASE. Each run starts its own X server on a
 free display, runs the program, reads its standard output and looks at its
-window with xprop/xdotool.
+window with xprop/xdotool. Both are started by the starter the end-to-end
+tests and benchmarks share (tests/launch.py), which ends every process it
+started, also when a case fails.
 """
 import os
 import queue
@@ -11,65 +13,52 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-
-class Xvfb:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24",
-             "-nolisten", "tcp"], pass_fds=[w], stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            self.display = ":" + f.readline().strip()
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                ".."))
+from launch import Program, XServer, free_port  # noqa: E402
 
 
-class App:
-    def __init__(self, program, display, args, cwd=None):
-        env = dict(os.environ, DISPLAY=display)
-        self.proc = subprocess.Popen([program] + args, env=env, cwd=cwd,
-                                     stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
-        self.lines = queue.Queue()
+class App(Program):
+    """The test program on a display; its output lines are kept in seen.
+    Its standard error goes to ours unless stderr says otherwise. It runs in
+    the test's session, sharing its CPU share with the X tools the cases
+    run: the window case reads the first geometry in the 500 ms before the
+    program's first window command."""
+
+    def __init__(self, program, display, args, cwd=None, stderr=None):
+        super().__init__([program] + args,
+                         env=dict(os.environ, DISPLAY=display), cwd=cwd,
+                         stderr=stderr, new_session=False)
         self.seen = []
-        threading.Thread(target=self._pump, daemon=True).start()
-
-    def _pump(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
+        self.ended = False
 
     def wait_for(self, predicate, timeout=30):
-        end = time.time() + timeout
         for line in self.seen:
             if predicate(line):
                 return line
-        while time.time() < end:
+        end = time.time() + timeout
+        while time.time() < end and not self.ended:
             try:
-                line = self.lines.get(timeout=0.2)
+                _, line = self.next_line(min(0.2, end - time.time()))
             except queue.Empty:
                 continue
+            if line is None:
+                self.ended = True
+                break
             self.seen.append(line)
             if predicate(line):
                 return line
-        raise AssertionError("timed out; output so far:\n" +
-                             "\n".join(self.seen))
+        raise AssertionError(
+            ("the program ended (%s)" % self.proc.poll() if self.ended
+             else "timed out") + "; output so far:\n" + "\n".join(self.seen))
 
     def wait_line(self, text, timeout=30):
         return self.wait_for(lambda l: l == text, timeout)
 
     def wait_prefix(self, prefix, timeout=30):
         return self.wait_for(lambda l: l.startswith(prefix), timeout)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait(timeout=10)
 
 
 def check(condition, message):
@@ -424,11 +413,8 @@ def case_storage(program, display):
 
 
 def case_debug_port(program, display):
-    import socket
     import urllib.request
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
+    port = free_port()
     app = App(program, display, ["--page=window.html",
                                  "--debug-port=%d" % port])
     try:
@@ -449,11 +435,8 @@ def case_debug_port(program, display):
 
 def main():
     program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
-    xvfb = Xvfb()
-    try:
-        globals()["case_" + case](program, xvfb.display)
-    finally:
-        xvfb.stop()
+    with XServer() as x:
+        globals()["case_" + case](program, x.display)
     print("ok", case)
 
 

@@ -18,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "e2e"))
-from harness import XServer, _die_with_harness, wait_until, wm_class  # noqa
+from harness import XServer, die_with_parent, wait_until, wm_class  # noqa
 
 START_TIMEOUT = 90
 
@@ -104,7 +104,7 @@ class InstalledAppTest(unittest.TestCase):
             self.proc = subprocess.Popen(
                 command, cwd=self.home, env=env, stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=err,
-                preexec_fn=_die_with_harness)
+                preexec_fn=die_with_parent)
 
         def read_ready():
             if self.proc.poll() is not None:

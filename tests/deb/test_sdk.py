@@ -29,7 +29,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "e2e"))
-from harness import XServer, _die_with_harness, free_port, wait_until  # noqa
+from harness import XServer, die_with_parent, free_port, wait_until  # noqa
 
 SDK = "linux-shell-sdk"
 SDK_LIB = "/usr/lib/" + SDK
@@ -206,7 +206,7 @@ class SdkTest(unittest.TestCase):
             ["nginx", "-c", conf, "-p", self.work, "-e",
              os.path.join(self.work, "nginx-error.log")],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=_die_with_harness)
+            preexec_fn=die_with_parent)
 
         def stop():
             with contextlib.suppress(ProcessLookupError):
@@ -266,7 +266,7 @@ class SdkTest(unittest.TestCase):
                 ["/usr/games/" + APP], cwd=self.home, env=env,
                 stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=err,
-                preexec_fn=_die_with_harness)
+                preexec_fn=die_with_parent)
 
         def kill():
             if proc.poll() is None:

@@ -4,7 +4,9 @@ Each test builds a small app package in a temporary folder (the installed
 program, package.json, www/ or assets.dat, copies of the recorder extension),
 runs it on a virtual X display of its own, and observes it from outside:
 the recorder's log, standard error, the exit code, X window properties and
-screenshots. Everything started here is stopped here.
+screenshots. The X server and the program are started by the starter the
+compat tests and benchmarks share (tests/launch.py); everything started
+here is stopped here.
 
 The build tells where things are through the environment (see
 CMakeLists.txt): E2E_BUILD_DIR, E2E_CMAKE, E2E_SHELL, E2E_RECORDER,
@@ -12,18 +14,20 @@ E2E_ASSETPACK, E2E_XTOOL.
 """
 
 import atexit
-import ctypes
 import json
 import os
 import shutil
-import signal
-import socket
 import subprocess
+import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+# What the tests use from the shared starter comes through here too.
+from launch import (XServer, children_of, descendants_of,  # noqa: E402,F401
+                    die_with_parent, free_port, start, stop_tree, wait_until)
+
 AGENT_JS = os.path.join(HERE, "pages", "agent.js")
 
 # Start-up of a WebKit page under Xvfb on a loaded 2-core machine.
@@ -31,129 +35,9 @@ START_TIMEOUT = 45
 STEP_TIMEOUT = 20
 
 
-def _die_with_harness():
-    """Runs in each child before exec: the child gets SIGKILL when this
-    harness ends, even when it is killed itself (a CTest timeout)."""
-    os.setsid()
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-
-
-def free_port():
-    """A TCP port on 127.0.0.1 that nothing listens on now."""
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def env_path(name):
     value = os.environ.get(name, "")
     return value if value and os.path.exists(value) else None
-
-
-class XServer:
-    """An Xvfb on a free display, optionally with a window manager."""
-
-    def __init__(self, window_manager=False, size="1280x800"):
-        self.size = tuple(int(v) for v in size.split("x"))
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             size + "x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=_die_with_harness)
-        os.close(write_fd)
-        number = b""
-        deadline = time.time() + 20
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n") and time.time() < deadline:
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            self.stop()
-            raise RuntimeError("Xvfb did not report a display")
-        self.display = ":" + number.decode().strip()
-        self.wm = None
-        if window_manager:
-            self.wm = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=self.env(),
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                preexec_fn=_die_with_harness)
-            wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"),
-                       10, "the window manager to start")
-
-    def env(self):
-        env = dict(os.environ)
-        env["DISPLAY"] = self.display
-        return env
-
-    def run(self, args, check=True):
-        return subprocess.run(args, env=self.env(), capture_output=True,
-                              text=True, timeout=20, check=check).stdout
-
-    def root_property(self, name):
-        result = subprocess.run(["xprop", "-root", name], env=self.env(),
-                                capture_output=True, text=True, timeout=10)
-        return "not found" not in result.stdout and result.returncode == 0
-
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", path], env=self.env(),
-                       capture_output=True, timeout=30, check=True)
-        return path
-
-    def stop(self):
-        for proc in (getattr(self, "wm", None), self.xvfb):
-            if proc and proc.poll() is None:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
-
-
-def _processes_by_parent():
-    """{parent pid: [(pid, state, name), ...]} of every process, from one
-    pass over /proc."""
-    by_parent = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                text = f.read()
-        except OSError:
-            continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        fields = text[text.rindex(")") + 2:].split()
-        by_parent.setdefault(int(fields[1]), []).append(
-            (int(entry), fields[0], name))
-    return by_parent
-
-
-def children_of(pid):
-    """(pid, state, name) of each process whose parent is pid."""
-    return _processes_by_parent().get(pid, [])
-
-
-def descendants_of(pid):
-    """(pid, state, name) of every process below pid, at any depth."""
-    by_parent = _processes_by_parent()
-    result, todo = [], [pid]
-    while todo:
-        for child in by_parent.get(todo.pop(), []):
-            result.append(child)
-            todo.append(child[0])
-    return result
-
-
-def wait_until(predicate, timeout, what):
-    deadline = time.time() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.time() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.1)
 
 
 _stage = None
@@ -299,10 +183,9 @@ class App:
         self.stdout_path = os.path.join(self.root, "stdout%d" % self.runs)
         with open(self.stderr_path, "wb") as err, \
                 open(self.stdout_path, "wb") as out:
-            self.proc = subprocess.Popen(
+            self.proc = start(
                 [self.exe] + list(args), cwd=cwd or self.root, env=env,
-                stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                preexec_fn=_die_with_harness)
+                stdout=out, stderr=err, stdin=subprocess.DEVNULL)
         return self.proc
 
     def run_to_end(self, x, args=(), timeout=30, **kwargs):
@@ -323,12 +206,7 @@ class App:
                                  self.stderr())
 
     def kill(self):
-        if self.proc and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
+        stop_tree(self.proc)
 
     def stderr(self):
         with open(self.stderr_path, "rb") as f:

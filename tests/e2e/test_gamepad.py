@@ -11,7 +11,7 @@ import tempfile
 
 from fakepad import (ABS_HAT0Y, ABS_RY, ABS_X, ABS_Z, BTN_EAST, BTN_SOUTH,
                      BTN_START, BTN_TL, EV_ABS, EV_KEY, NAME, FakePad)
-from harness import (STEP_TIMEOUT, ShellTestCase, _die_with_harness,
+from harness import (STEP_TIMEOUT, ShellTestCase, die_with_parent,
                      page, wait_until)
 
 PACKAGE = {"name": "Pad", "id": "e2e-pad"}
@@ -75,7 +75,7 @@ class PadTestCase(ShellTestCase):
         """The pad, plugged in, and the app started with it in view."""
         folder = tempfile.mkdtemp(prefix="e2e-pad-")
         self.addCleanup(shutil.rmtree, folder, True)
-        pad = FakePad(folder, preexec_fn=_die_with_harness)
+        pad = FakePad(folder, preexec_fn=die_with_parent)
         self.addCleanup(pad.stop)
         app = self.make_app(PACKAGE, www={"index.html": PAGE})
         env, cwd = pad.env()
@@ -182,7 +182,7 @@ class FocusTest(PadTestCase):
         other = subprocess.Popen(["xmessage", "-name", "e2e-other", "other"],
                                  env=self.x.env(), stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL,
-                                 preexec_fn=_die_with_harness)
+                                 preexec_fn=die_with_parent)
         self.addCleanup(other.wait)
         self.addCleanup(other.kill)
         other_window = int(wait_until(lambda: self.x.run(

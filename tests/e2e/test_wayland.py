@@ -20,7 +20,7 @@ import tempfile
 import time
 import unittest
 
-from harness import (ShellTestCase, XServer, _die_with_harness, geometry,
+from harness import (ShellTestCase, XServer, die_with_parent, geometry,
                      page, wait_until)
 from test_sample import start_sample_app
 from test_window import send_js
@@ -56,7 +56,7 @@ class Weston:
         env.pop("WAYLAND_DISPLAY", None)
         self.proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL,
-                                     preexec_fn=_die_with_harness)
+                                     preexec_fn=die_with_parent)
         self.display = None
         try:
             wait_until(lambda: os.path.exists(self.socket), 20,

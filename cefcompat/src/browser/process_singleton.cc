@@ -28,7 +28,19 @@ int g_lock_fd = -1;
 std::string g_folder;
 // The private folder holding the listening socket; main thread only.
 std::string g_socket_folder;
+// Accepts on the UI thread and hands each connection to a worker of
+// |g_workers|, where its message is read. Not a GThreadedSocketService: that
+// one starts accepting again from the worker that frees a thread, and the UI
+// thread may then dispatch the new accept before it is fully set up (a
+// crash when a later start waits while all threads are busy). Here the
+// service is only ever stopped and started on the UI thread.
 GSocketService* g_service = nullptr;
+GThreadPool* g_workers = nullptr;
+// Connections accepted and not yet done with; UI thread only. At
+// kMaxConnections the service stops accepting, so that further peers wait
+// in the socket's backlog rather than in memory.
+int g_connections_in_hand = 0;
+const int kMaxConnections = 4;
 
 const gsize kMaxMessage = 1 << 20;
 const char kSocketName[] = "SingletonSocket";
@@ -210,15 +222,12 @@ bool ReceiveAllBefore(GSocket* socket,
   return true;
 }
 
-// Runs on a GIO worker thread per connection.
-gboolean OnConnection(GThreadedSocketService* service,
-                      GSocketConnection* connection,
-                      GObject* source,
-                      gpointer) {
+// Runs on a worker thread, one connection at a time.
+void ServeConnection(GSocketConnection* connection) {
   GSocket* socket = g_socket_connection_get_socket(connection);
   if (!PeerIsSameUser(socket)) {
     LOG(WARNING) << "Refused a relaunch connection from another user";
-    return TRUE;
+    return;
   }
   // A peer that stalls, or trickles its message a byte at a time, loses its
   // connection instead of holding one of the few threads: the whole message
@@ -228,16 +237,16 @@ gboolean OnConnection(GThreadedSocketService* service,
                           ProcessSingleton::kIoTimeoutSeconds * G_USEC_PER_SEC;
   guint8 header[4];
   if (!ReceiveAllBefore(socket, header, sizeof(header), deadline)) {
-    return TRUE;
+    return;
   }
   gsize size = header[0] | (header[1] << 8) | (header[2] << 16) |
                (static_cast<gsize>(header[3]) << 24);
   if (size == 0 || size > kMaxMessage) {
-    return TRUE;
+    return;
   }
   std::vector<guint8> body(size);
   if (!ReceiveAllBefore(socket, body.data(), size, deadline)) {
-    return TRUE;
+    return;
   }
   GBytes* bytes = g_bytes_new(body.data(), size);
   GVariant* message = g_variant_ref_sink(
@@ -267,6 +276,35 @@ gboolean OnConnection(GThreadedSocketService* service,
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
   g_output_stream_write_all(out, &ack, 1, nullptr, nullptr, nullptr);
   g_idle_add(DeliverHandOver, hand_over);
+}
+
+// UI thread: a worker is done with a connection.
+gboolean OnConnectionDone(gpointer) {
+  --g_connections_in_hand;
+  if (g_service && g_connections_in_hand < kMaxConnections &&
+      !g_socket_service_is_active(g_service)) {
+    g_socket_service_start(g_service);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// A worker thread of |g_workers|; owns a reference to |data|.
+void RunConnection(gpointer data, gpointer) {
+  GSocketConnection* connection = G_SOCKET_CONNECTION(data);
+  ServeConnection(connection);
+  g_object_unref(connection);
+  g_idle_add(OnConnectionDone, nullptr);
+}
+
+// UI thread, for each accepted connection.
+gboolean OnIncoming(GSocketService* service,
+                    GSocketConnection* connection,
+                    GObject* source,
+                    gpointer) {
+  if (++g_connections_in_hand >= kMaxConnections) {
+    g_socket_service_stop(service);
+  }
+  g_thread_pool_push(g_workers, g_object_ref(connection), nullptr);
   return TRUE;
 }
 
@@ -341,7 +379,7 @@ void ProcessSingleton::StartListening() {
   }
   std::string socket_path = g_socket_folder + "/" + kSocketName;
   GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-  g_service = g_threaded_socket_service_new(4);
+  g_service = g_socket_service_new();
   GError* error = nullptr;
   bool listening = g_socket_listener_add_address(
       G_SOCKET_LISTENER(g_service), address, G_SOCKET_TYPE_STREAM,
@@ -367,7 +405,9 @@ void ProcessSingleton::StartListening() {
     g_socket_folder.clear();
     return;
   }
-  g_signal_connect(g_service, "run", G_CALLBACK(OnConnection), nullptr);
+  g_workers = g_thread_pool_new(RunConnection, nullptr, kMaxConnections, FALSE,
+                                nullptr);
+  g_signal_connect(g_service, "incoming", G_CALLBACK(OnIncoming), nullptr);
   g_socket_service_start(g_service);
 }
 
@@ -378,6 +418,10 @@ void ProcessSingleton::Release() {
     g_socket_listener_close(G_SOCKET_LISTENER(g_service));
     g_object_unref(g_service);
     g_service = nullptr;
+    // Workers still reading finish on their own (each read has its time
+    // limit); their connections are their own.
+    g_thread_pool_free(g_workers, FALSE, FALSE);
+    g_workers = nullptr;
     std::string socket_path = g_socket_folder + "/" + kSocketName;
     // The link goes only while it is still ours.
     char buffer[PATH_MAX];

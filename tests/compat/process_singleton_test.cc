@@ -1,12 +1,12 @@
 // A later start that has to wait while every connection slot of the running
-// instance is busy is still handed over once a slot frees, and the running
-// instance survives accepting it. Accepting starts again right when the
-// waiting connection is ready, which is when a restart that is not fully
-// set up before the UI thread can dispatch it crashes; many rounds make
-// such a race show.
+// instance is busy is handed over once a slot frees, round after round, and
+// the running instance survives it: accepting resumes just as the waiting
+// connection is ready, when an accept that is not fully set up before the UI
+// thread dispatches it crashes.
 
 #include "src/browser/process_singleton.h"
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -67,6 +67,29 @@ void RunReady() {
 }
 
 TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
+  // One core, and workers that yield it to any thread they wake: the UI
+  // thread woken by a worker runs before that worker goes on, as often
+  // happens on a loaded machine. GLib gives every thread of its shared
+  // pools the scheduling of the thread that makes the first such pool.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  std::thread([] {
+    sched_param param = {};
+    if (sched_setscheduler(0, SCHED_IDLE, &param) == 0) {
+      g_thread_pool_free(g_thread_pool_new([](gpointer, gpointer) {}, nullptr,
+                                           1, FALSE, nullptr),
+                         FALSE, TRUE);
+    }
+  }).join();
   gchar* folder_path = g_dir_make_tmp("singleton-test-XXXXXX", nullptr);
   ASSERT_TRUE(folder_path);
   const std::string folder = folder_path;
@@ -80,7 +103,7 @@ TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
   ProcessSingleton::StartListening();
   // Wakes the waits below now and then, so that they can give up.
   guint ticks = g_timeout_add(
-      100, [](gpointer) { return G_SOURCE_CONTINUE; }, nullptr);
+      100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   gchar* target =
       g_file_read_link((folder + "/SingletonSocket").c_str(), nullptr);
   ASSERT_TRUE(target);
@@ -131,6 +154,7 @@ TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
       g_file_test((folder + "/SingletonSocket").c_str(), G_FILE_TEST_EXISTS));
   remove((folder + "/SingletonLock").c_str());
   rmdir(folder.c_str());
+  sched_setaffinity(0, sizeof(all), &all);
 }
 
 }  // namespace

@@ -310,18 +310,34 @@ bool CefInitialize(const CefMainArgs& args,
         WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
         "base-cache-directory", cache.c_str(), nullptr));
   }
+  auto keep_cookies = [&root_cache, &g] {
+    if (root_cache.empty()) {
+      return;
+    }
+    WebKitCookieManager* cookies =
+        webkit_website_data_manager_get_cookie_manager(g.data_manager);
+    std::string cookie_file = root_cache + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  };
+  // Giving the cookies their file starts WebKit's network process. Before
+  // the web context is made (a few hundred milliseconds of the UI thread:
+  // WebKit probes the display's GL), that start runs alongside it instead
+  // of after it, as it does for a context without data folders. Not while
+  // the inspector's address is in the environment, which that process
+  // would inherit.
+  const bool cookies_first = !g.developer_extras;
+  if (cookies_first) {
+    keep_cookies();
+  }
   WebKitWebContext* context = cefcompat::GetWebContext();
   // WebKit has read it: no program started from here on (the desktop's URL
   // handler, and whatever that starts) learns where the inspector is.
   unsetenv(cefcompat::kInspectorServerVariable);
   webkit_web_context_set_sandbox_enabled(
       context, sandbox_probe.valid() && sandbox_probe.get());
-  if (!root_cache.empty()) {
-    WebKitCookieManager* cookies =
-        webkit_website_data_manager_get_cookie_manager(g.data_manager);
-    std::string cookie_file = root_cache + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(
-        cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  if (!cookies_first) {
+    keep_cookies();
   }
 
   g.initialized = true;

@@ -321,6 +321,7 @@ class V8ValueImpl : public CefV8Value {
 // Native state of a function made by CreateFunction.
 struct FunctionData {
   std::string name;
+  CefString cef_name;  // the same, made once rather than on every call
   CefRefPtr<CefV8Handler> handler;
 };
 
@@ -343,8 +344,8 @@ JSCValue* CallFunction(GPtrArray* args, gpointer user_data) {
 
   CefRefPtr<CefV8Value> retval;
   CefString exception;
-  bool handled =
-      data->handler->Execute(data->name, object, arguments, retval, exception);
+  bool handled = data->handler->Execute(data->cef_name, object, arguments,
+                                        retval, exception);
   if (!exception.empty()) {
     jsc_context_throw(ctx, exception.ToString().c_str());
     return jsc_value_new_undefined(ctx);
@@ -549,7 +550,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(
   if (!ctx || !handler) {
     return nullptr;
   }
-  auto* data = new cefcompat::FunctionData{name, handler};
+  auto* data = new cefcompat::FunctionData{name, name, handler};
   JSCValue* fn = jsc_value_new_function_variadic(
       ctx, data->name.c_str(), G_CALLBACK(cefcompat::CallFunction), data,
       [](gpointer p) { delete static_cast<cefcompat::FunctionData*>(p); },

@@ -170,6 +170,7 @@ void WrapperApp::ApplyWindowSettings(CefRefPtr<WrapperHandler> handler) {
 bool WrapperApp::OnAlreadyRunningAppRelaunch(
     CefRefPtr<CefCommandLine> command_line,
     const CefString& current_directory) {
+  CEF_REQUIRE_UI_THREAD();
   // A relaunch can be handed over before OnContextInitialized has made the
   // window; it still counts as handled.
   if (window_) {
@@ -179,6 +180,7 @@ bool WrapperApp::OnAlreadyRunningAppRelaunch(
 }
 
 CefRefPtr<CefClient> WrapperApp::GetDefaultClient() {
+  CEF_REQUIRE_UI_THREAD();
   return WrapperHandler::GetInstance();
 }
 

@@ -226,14 +226,17 @@ class V8ValueImpl : public CefV8Value {
     return true;
   }
   bool HasValue(const CefString& key) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     return IsObject() &&
            jsc_value_object_has_property(jsc_, key.ToString().c_str());
   }
   bool DeleteValue(const CefString& key) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     return IsObject() &&
            jsc_value_object_delete_property(jsc_, key.ToString().c_str());
   }
   CefRefPtr<CefV8Value> GetValue(const CefString& key) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     if (!IsObject()) {
       return nullptr;
     }
@@ -245,6 +248,7 @@ class V8ValueImpl : public CefV8Value {
   bool SetValue(const CefString& key,
                 CefRefPtr<CefV8Value> value,
                 PropertyAttribute attribute) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     if (!IsObject() || !value) {
       return false;
     }
@@ -497,6 +501,7 @@ using cefcompat::V8ValueImpl;
 
 // static
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
+  CEF_REQUIRE_RENDERER_THREAD();
   auto& stack = cefcompat::ContextStack();
   if (!stack.empty()) {
     return stack.back();

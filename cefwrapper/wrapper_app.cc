@@ -84,6 +84,7 @@ void WrapperApp::OpenAssetBundle() {
 void WrapperApp::OnBeforeCommandLineProcessing(
     const CefString& process_type,
     CefRefPtr<CefCommandLine> command_line) {
+  // No thread to assert: CEF calls this while it starts, before its threads.
   if (!process_type.empty()) {
     return;
   }
@@ -115,6 +116,7 @@ void WrapperApp::OnBeforeCommandLineProcessing(
 
 void WrapperApp::OnRegisterCustomSchemes(
     CefRawPtr<CefSchemeRegistrar> registrar) {
+  // The process's main thread, before CEF's threads exist: nothing to assert.
   registrar->AddCustomScheme(kAppScheme, AppSchemeOptions);
 }
 

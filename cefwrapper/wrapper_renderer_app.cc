@@ -15,6 +15,7 @@ const char* const kPageFunctions[] = {kSendMessageFunction,
 
 void WrapperRendererApp::OnRegisterCustomSchemes(
     CefRawPtr<CefSchemeRegistrar> registrar) {
+  // The process's main thread, before CEF's threads exist: nothing to assert.
   registrar->AddCustomScheme(kAppScheme, AppSchemeOptions);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "include/cef_app.h"
+#include "include/wrapper/cef_helpers.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/downloads.h"
 #include "src/browser/gpu_choice.h"
@@ -181,6 +182,7 @@ bool CefInitialize(const CefMainArgs& args,
                    const CefSettings& settings,
                    CefRefPtr<CefApp> application,
                    void* windows_sandbox_info) {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (g.initialized) {
     return false;
@@ -356,6 +358,7 @@ int CefGetExitCode() {
 }
 
 void CefRunMessageLoop() {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (g.quit_requested) {
     g.quit_requested = false;
@@ -368,6 +371,7 @@ void CefRunMessageLoop() {
 }
 
 void CefQuitMessageLoop() {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (g.loop_depth > 0) {
     gtk_main_quit();
@@ -377,10 +381,12 @@ void CefQuitMessageLoop() {
 }
 
 void CefDoMessageLoopWork() {
+  CEF_REQUIRE_UI_THREAD();
   g_main_context_iteration(nullptr, FALSE);
 }
 
 void CefShutdown() {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (!g.initialized || g.shut_down) {
     return;

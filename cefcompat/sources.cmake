@@ -13,6 +13,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/fullscreen_signals.cc
   src/browser/gpu_choice.cc
   src/browser/hang_monitor.cc
+  src/browser/history_signals.cc
   src/browser/image_impl.cc
   src/browser/inspector_front.cc
   src/browser/load_error.cc

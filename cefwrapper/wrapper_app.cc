@@ -65,6 +65,7 @@ void WrapperApp::OpenAssetBundle() {
 void WrapperApp::OnBeforeCommandLineProcessing(
     const CefString& process_type,
     CefRefPtr<CefCommandLine> command_line) {
+  // No thread to assert: CEF calls this while it starts, before its threads.
   if (!process_type.empty()) {
     return;
   }
@@ -96,12 +97,14 @@ void WrapperApp::OnBeforeCommandLineProcessing(
 
 void WrapperApp::OnRegisterCustomSchemes(
     CefRawPtr<CefSchemeRegistrar> registrar) {
+  // The process's main thread, before CEF's threads exist: nothing to assert.
   registrar->AddCustomScheme(kAppScheme, AppSchemeOptions);
 }
 
 bool WrapperApp::OnAlreadyRunningAppRelaunch(
     CefRefPtr<CefCommandLine> command_line,
     const CefString& current_directory) {
+  CEF_REQUIRE_UI_THREAD();
   // A relaunch can be handed over before OnContextInitialized has made the
   // window; it still counts as handled.
   if (window_) {

@@ -76,5 +76,6 @@ void WrapperApp::ApplyWindowSettings(CefRefPtr<WrapperHandler> handler) {
 }
 
 CefRefPtr<CefClient> WrapperApp::GetDefaultClient() {
+  CEF_REQUIRE_UI_THREAD();
   return WrapperHandler::GetInstance();
 }

@@ -94,6 +94,7 @@ bool WrapperHandler::OnProcessMessageReceived(
     CefRefPtr<CefFrame> frame,
     CefProcessId source_process,
     CefRefPtr<CefProcessMessage> message) {
+  CEF_REQUIRE_UI_THREAD();
   if (message->GetName() != kReceivedMessageFromJs) {
     return false;
   }
@@ -130,6 +131,7 @@ bool WrapperHandler::OnBeforePopup(
     CefBrowserSettings& settings,
     CefRefPtr<CefDictionaryValue>& extra_info,
     bool* no_javascript_access) {
+  CEF_REQUIRE_UI_THREAD();
   if (target_disposition >= CEF_WOD_NEW_FOREGROUND_TAB &&
       target_disposition <= CEF_WOD_OFF_THE_RECORD) {
     const std::string url = target_url.ToString();
@@ -159,6 +161,7 @@ void WrapperHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
 }
 
 bool WrapperHandler::DoClose(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
   return false;
 }
 
@@ -201,6 +204,7 @@ bool WrapperHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
                                     CefRefPtr<CefRequest> request,
                                     bool user_gesture,
                                     bool is_redirect) {
+  CEF_REQUIRE_UI_THREAD();
   if (!frame->IsMain()) {
     return false;
   }

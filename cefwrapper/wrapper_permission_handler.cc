@@ -1,4 +1,5 @@
 #include "cefwrapper/wrapper_permission_handler.h"
+#include "include/wrapper/cef_helpers.h"
 
 bool WrapperPermissionHandler::OnRequestMediaAccessPermission(
     CefRefPtr<CefBrowser> browser,
@@ -6,6 +7,7 @@ bool WrapperPermissionHandler::OnRequestMediaAccessPermission(
     const CefString& requesting_origin,
     uint32_t requested_permissions,
     CefRefPtr<CefMediaAccessCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
   callback->Continue(requested_permissions);
   return true;
 }
@@ -16,6 +18,7 @@ bool WrapperPermissionHandler::OnShowPermissionPrompt(
     const CefString& requesting_origin,
     uint32_t requested_permissions,
     CefRefPtr<CefPermissionPromptCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
   callback->Continue(CEF_PERMISSION_RESULT_ACCEPT);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "cefwrapper/app_scheme_options.h"
 #include "cefwrapper/page_bridge.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace {
 
@@ -14,12 +15,14 @@ const char* const kPageFunctions[] = {kSendMessageFunction,
 
 void WrapperRendererApp::OnRegisterCustomSchemes(
     CefRawPtr<CefSchemeRegistrar> registrar) {
+  // The process's main thread, before CEF's threads exist: nothing to assert.
   registrar->AddCustomScheme(kAppScheme, AppSchemeOptions);
 }
 
 void WrapperRendererApp::OnContextCreated(CefRefPtr<CefBrowser> browser,
                                           CefRefPtr<CefFrame> frame,
                                           CefRefPtr<CefV8Context> context) {
+  CEF_REQUIRE_RENDERER_THREAD();
   if (!frame->IsMain()) {
     return;  // sub-frames get neither function
   }
@@ -38,6 +41,7 @@ void WrapperRendererApp::OnContextCreated(CefRefPtr<CefBrowser> browser,
 void WrapperRendererApp::OnContextReleased(CefRefPtr<CefBrowser> browser,
                                            CefRefPtr<CefFrame> frame,
                                            CefRefPtr<CefV8Context> context) {
+  CEF_REQUIRE_RENDERER_THREAD();
   if (!frame->IsMain() || !v8_handler_) {
     return;
   }
@@ -51,6 +55,7 @@ bool WrapperRendererApp::OnProcessMessageReceived(
     CefRefPtr<CefFrame> frame,
     CefProcessId source_process,
     CefRefPtr<CefProcessMessage> message) {
+  CEF_REQUIRE_RENDERER_THREAD();
   if (message->GetName() != kSendMessageToJs) {
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "cefwrapper/page_bridge.h"
 #include "include/cef_task.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool WrapperV8Handler::Execute(const CefString& name,
                                const CefV8ValueList& arguments,
                                CefRefPtr<CefV8Value>& retval,
                                CefString& exception) {
+  CEF_REQUIRE_RENDERER_THREAD();
   if (name == kSetMessageCallbackFunction) {
     if (arguments.size() == 1 && arguments[0]->IsFunction()) {
       callback_ = arguments[0];

@@ -1,6 +1,7 @@
 #include "cefwrapper/wrapper_window_delegate.h"
 
 #include "cefwrapper/screen_saver.h"
+#include "include/wrapper/cef_helpers.h"
 
 WrapperWindowDelegate::WrapperWindowDelegate(
     CefRefPtr<CefBrowserView> browser_view,
@@ -11,10 +12,12 @@ WrapperWindowDelegate::WrapperWindowDelegate(
       initial_show_state_(initial_show_state) {}
 
 CefSize WrapperWindowDelegate::GetPreferredSize(CefRefPtr<CefView> view) {
+  CEF_REQUIRE_UI_THREAD();
   return CefSize(800, 600);
 }
 
 void WrapperWindowDelegate::OnWindowCreated(CefRefPtr<CefWindow> window) {
+  CEF_REQUIRE_UI_THREAD();
   window->AddChildView(browser_view_);
   if (initial_show_state_ != CEF_SHOW_STATE_HIDDEN) {
     window->Show();
@@ -27,6 +30,7 @@ void WrapperWindowDelegate::OnWindowCreated(CefRefPtr<CefWindow> window) {
 }
 
 void WrapperWindowDelegate::OnWindowDestroyed(CefRefPtr<CefWindow> window) {
+  CEF_REQUIRE_UI_THREAD();
   browser_view_ = nullptr;
   if (screen_saver_suspended_) {
     screen_saver_suspended_ = false;
@@ -37,6 +41,7 @@ void WrapperWindowDelegate::OnWindowDestroyed(CefRefPtr<CefWindow> window) {
 void WrapperWindowDelegate::OnWindowFullscreenTransition(
     CefRefPtr<CefWindow> window,
     bool is_completed) {
+  CEF_REQUIRE_UI_THREAD();
   if (!is_completed) {
     return;
   }
@@ -51,10 +56,12 @@ void WrapperWindowDelegate::OnWindowFullscreenTransition(
 
 cef_show_state_t WrapperWindowDelegate::GetInitialShowState(
     CefRefPtr<CefWindow> window) {
+  CEF_REQUIRE_UI_THREAD();
   return initial_show_state_;
 }
 
 bool WrapperWindowDelegate::CanClose(CefRefPtr<CefWindow> window) {
+  CEF_REQUIRE_UI_THREAD();
   if (!browser_view_) {
     return true;
   }
@@ -68,5 +75,6 @@ bool WrapperWindowDelegate::CanClose(CefRefPtr<CefWindow> window) {
 }
 
 cef_runtime_style_t WrapperWindowDelegate::GetWindowRuntimeStyle() {
+  CEF_REQUIRE_UI_THREAD();
   return runtime_style_;
 }

@@ -13,6 +13,13 @@ if(SHELL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# DCHECKs, CEF's thread checks among them, are off where NDEBUG is defined
+# (Release, RelWithDebInfo). Sanitizer runs are where a call from the wrong
+# thread should fail loudly, as in Chromium's sanitizer builds.
+if(SHELL_DCHECK OR SHELL_SANITIZE)
+  add_compile_definitions(DCHECK_ALWAYS_ON)
+endif()
+
 # WebKit, GTK and GLib are not instrumented, so ThreadSanitizer would report
 # their own synchronisation: it serves the engine-free code and its tests.
 if(SHELL_TSAN)

@@ -3,7 +3,9 @@
 # tools the tests load) built under AddressSanitizer + UBSan, in
 # build-e2e-asan/. WebKit's own processes are not ours: the module they load
 # (webext/shell_webext.so) comes from a plain build beside it, as an
-# instrumented module would need the sanitizer runtime preloaded into them.
+# instrumented module would need the sanitizer runtime preloaded into them;
+# that build keeps DCHECKs on, as the sanitizer build does, so thread checks
+# fail loudly on both sides.
 # Reports of linux-shell go to files; any report fails the run.
 # BUILD_DIR overrides the folder.
 set -euo pipefail
@@ -12,8 +14,9 @@ build="${BUILD_DIR:-build-e2e-asan}"
 
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -DSHELL_SANITIZE=ON -DSHELL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j2 --target e2e_deps sample_app
-cmake -S . -B "$build/plain-webext" -DSHELL_BUILD_TESTS=OFF \
+cmake --build "$build" -j2 --target e2e_deps sample_app \
+      compat_thread_checks_test
+cmake -S . -B "$build/plain-webext" -DSHELL_BUILD_TESTS=OFF -DSHELL_DCHECK=ON \
       -DSHELL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build/plain-webext" -j2 --target shell_webext
 cp "$build/plain-webext/webext/shell_webext.so" "$build/webext/shell_webext.so"
@@ -30,6 +33,8 @@ export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1
 # it, so that CI covers both ways.
 export E2E_NO_SANDBOX=1
 status=0
+# The thread checks are on in this build: show that they fire.
+"$build/tests/compat/compat_thread_checks_test" || status=1
 # Not again here: the Wayland desktop and the media codecs, which test the
 # desktop's and Debian's parts around the same program code, and cost CI time.
 ctest --test-dir "$build" -L e2e -E 'e2e_(wayland|media)$' \

@@ -12,6 +12,7 @@
 #include "cefwrapper/confined_path.h"
 #include "cefwrapper/wrapper_app.h"
 #include "include/cef_parser.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ AppResourceHandler::~AppResourceHandler() {
 
 bool AppResourceHandler::ProcessRequest(CefRefPtr<CefRequest> request,
                                         CefRefPtr<CefCallback> callback) {
+  CEF_REQUIRE_IO_THREAD();
   DecideResponse(request->GetURL().ToString(),
                  TrimWhitespace(request->GetHeaderByName("Range").ToString()));
   callback->Continue();
@@ -192,6 +194,7 @@ void AppResourceHandler::SetPage(int status_code,
 void AppResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response,
                                             int64_t& response_length,
                                             CefString& redirectUrl) {
+  CEF_REQUIRE_IO_THREAD();
   response->SetMimeType(mime_type_);
   if (IsTextMimeType(mime_type_)) {
     response->SetCharset("utf-8");
@@ -219,6 +222,7 @@ void AppResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response,
 bool AppResourceHandler::Skip(int64_t bytes_to_skip,
                               int64_t& bytes_skipped,
                               CefRefPtr<CefResourceSkipCallback> callback) {
+  // No thread to check: CEF calls Skip in sequence on no dedicated thread.
   const uint64_t skip = bytes_to_skip > 0 ? bytes_to_skip : 0;
   read_position_ += skip;
   bytes_skipped = static_cast<int64_t>(skip);
@@ -229,6 +233,7 @@ bool AppResourceHandler::ReadResponse(void* data_out,
                                       int bytes_to_read,
                                       int& bytes_read,
                                       CefRefPtr<CefCallback> callback) {
+  CEF_REQUIRE_IO_THREAD();
   bytes_read = 0;
   const uint64_t end = range_start_ + length_;
   if (read_position_ >= end || bytes_to_read <= 0) {
@@ -278,4 +283,6 @@ uint64_t AppResourceHandler::ReadAt(void* data_out,
   return 0;
 }
 
-void AppResourceHandler::Cancel() {}
+void AppResourceHandler::Cancel() {
+  CEF_REQUIRE_IO_THREAD();
+}

@@ -3,6 +3,7 @@
 #include "cefwrapper/app_scheme_options.h"
 #include "cefwrapper/assets/app_resource_handler.h"
 #include "cefwrapper/wrapper_app.h"
+#include "include/wrapper/cef_helpers.h"
 
 AppSchemeHandlerFactory::AppSchemeHandlerFactory(CefRefPtr<WrapperApp> app)
     : app_(app) {}
@@ -12,6 +13,7 @@ CefRefPtr<CefResourceHandler> AppSchemeHandlerFactory::Create(
     CefRefPtr<CefFrame> frame,
     const CefString& scheme_name,
     CefRefPtr<CefRequest> request) {
+  CEF_REQUIRE_IO_THREAD();
   return new AppResourceHandler(app_);
 }
 

@@ -152,6 +152,36 @@ localStorage.setItem('k', 'v' + (Number((localStorage.getItem('k') || 'v0')
 compat_send('ready');
 </script></body></html>)";
 
+// The renderer's view of loading and of the session history: while the
+// first document loads, after it has, on the next document and back again.
+// The history state follows a navigation from the browser process: it is
+// awaited, and reported as stuck if it never comes.
+const char kHistoryPage[] = R"(<html><head><title>history</title></head><body>
+<script>
+compat_send('loading ' + compat_browser_state());
+function report(label, expected, then, tries = 0) {
+  const state = compat_browser_state();
+  if (state === expected || tries === 200) {
+    compat_send(label + (state === expected ? ' ' : ' stuck ') + state);
+    if (then) then();
+  } else {
+    setTimeout(() => report(label, expected, then, tries + 1), 50);
+  }
+}
+window.addEventListener('pageshow', () => setTimeout(() => {
+  if (location.search === '?next') {
+    report('next', 'loading=0 back=1 forward=0', () => history.back());
+  } else if (sessionStorage.getItem('went')) {
+    report('back', 'loading=0 back=0 forward=1');
+  } else {
+    report('first', 'loading=0 back=0 forward=0', () => {
+      sessionStorage.setItem('went', '1');
+      location.href = 'test://app/history.html?next';
+    });
+  }
+}, 0));
+</script></body></html>)";
+
 const char kClosePage[] = R"(<html><head><title>close</title></head><body>
 <script>compat_send('ready');</script></body></html>)";
 
@@ -181,6 +211,8 @@ bool FindTestResource(const std::string& path,
     *body = kLinksPage;
   } else if (path == "popups.html") {
     *body = kPopupPage;
+  } else if (path == "history.html" || path == "history.html?next") {
+    *body = kHistoryPage;
   } else if (path == "close.html" || path == "close.html?allow") {
     *body = kClosePage;
   } else if (path == "data.bin" || path == "slow.bin") {

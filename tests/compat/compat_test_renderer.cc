@@ -1,6 +1,8 @@
-// Renderer side of the test program: compat_send(text) and
-// compat_set_callback(fn) in main frames; "to_page" messages reach the
-// callback.
+// Renderer side of the test program: compat_send(text),
+// compat_set_callback(fn) and compat_browser_state() in main frames; "to_page"
+// messages reach the callback.
+
+#include <string>
 
 #include "include/cef_app.h"
 #include "include/cefcompat_renderer_entry.h"
@@ -16,6 +18,16 @@ class TestV8Handler : public CefV8Handler {
                const CefV8ValueList& arguments,
                CefRefPtr<CefV8Value>& retval,
                CefString& exception) override {
+    if (name == "compat_browser_state") {
+      // What the renderer's CefBrowser says of its page.
+      CefRefPtr<CefBrowser> browser = frame_->GetBrowser();
+      std::string state = std::string("loading=") +
+                          (browser->IsLoading() ? "1" : "0") +
+                          " back=" + (browser->CanGoBack() ? "1" : "0") +
+                          " forward=" + (browser->CanGoForward() ? "1" : "0");
+      retval = CefV8Value::CreateString(state);
+      return true;
+    }
     bool ok = arguments.size() == 1;
     if (name == "compat_send" && ok && arguments[0]->IsString()) {
       CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create("to_browser");
@@ -61,7 +73,8 @@ class TestRendererApp : public CefApp, public CefRenderProcessHandler {
     }
     handler_ = new TestV8Handler(frame);
     CefRefPtr<CefV8Value> global = context->GetGlobal();
-    for (const char* name : {"compat_send", "compat_set_callback"}) {
+    for (const char* name :
+         {"compat_send", "compat_set_callback", "compat_browser_state"}) {
       global->SetValue(name, CefV8Value::CreateFunction(name, handler_),
                        V8_PROPERTY_ATTRIBUTE_NONE);
     }

@@ -412,6 +412,19 @@ def case_storage(program, display):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def case_history(program, display):
+    # The renderer's CefBrowser: IsLoading from the main document's state,
+    # CanGoBack/CanGoForward from its session history.
+    app = App(program, display, ["--page=history.html"])
+    try:
+        app.wait_line("page: loading loading=1 back=0 forward=0")
+        app.wait_line("page: first loading=0 back=0 forward=0")
+        app.wait_line("page: next loading=0 back=1 forward=0")
+        app.wait_line("page: back loading=0 back=0 forward=1")
+    finally:
+        app.stop()
+
+
 def case_debug_port(program, display):
     import urllib.request
     port = free_port()

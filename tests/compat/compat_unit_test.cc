@@ -50,6 +50,94 @@ TEST(CefStringTest, ConvertsThroughWideTextAndReportsInvalidInput) {
   cef_string_utf16_clear(&out16);
 }
 
+TEST(CefStringTest, ConvertsEveryKindOfTextBetweenUtf8AndUtf16) {
+  // Invalid input becomes one U+FFFD per bad sequence (the bytes read up to
+  // the point where it went wrong), and the result says so; so does U+FFFD
+  // itself, as it always has here.
+  const std::string long_ascii(100000, 'a');
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::u16string utf16;
+    int ok;
+  } from_utf8[] = {
+      {"empty", "", u"", 1},
+      {"NUL bytes", std::string("\0a\0", 3), std::u16string(u"\0a\0", 3), 1},
+      {"long ASCII", long_ascii, std::u16string(100000, u'a'), 1},
+      {"two- and three-byte", "\xC3\xA9\xE2\x9C\x93x", u"\u00e9\u2713x", 1},
+      {"four-byte",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       u"a\U0001F600b", 1},
+      {"U+FFFD itself", "\xEF\xBF\xBD", u"\uFFFD", 0},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       u"a\uFFFD"
+       u"b",
+       0},
+      {"cut short",
+       "a\xE2\x9C"
+       "b",
+       u"a\uFFFD"
+       u"b",
+       0},
+      {"cut at the end", "a\xF0\x9F", u"a\uFFFD", 0},
+      {"overlong", "\xC0\x80", u"\uFFFD", 0},
+      {"a surrogate", "\xED\xA0\x80z", u"\uFFFDz", 0},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD", 0},
+      {"not a lead byte", "\xF8z", u"\uFFFDz", 0},
+  };
+  for (const auto& c : from_utf8) {
+    SCOPED_TRACE(c.what);
+    cef_string_utf16_t out = {};
+    EXPECT_EQ(c.ok,
+              cef_string_utf8_to_utf16(c.utf8.data(), c.utf8.size(), &out));
+    EXPECT_EQ(c.utf16, std::u16string(out.str ? out.str : u"", out.length));
+    if (out.str) {
+      EXPECT_EQ(0, out.str[out.length]);
+    }
+    cef_string_utf16_clear(&out);
+  }
+
+  const struct {
+    const char* what;
+    std::u16string utf16;
+    std::string utf8;
+    int ok;
+  } from_utf16[] = {
+      {"empty", u"", "", 1},
+      {"NUL units", std::u16string(u"\0a", 2), std::string("\0a", 2), 1},
+      {"long ASCII", std::u16string(100000, u'a'), long_ascii, 1},
+      {"BMP", u"\u00e9\u07ff\u0800\uffff",
+       "\xC3\xA9\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", 1},
+      {"a pair", u"\U0001F600", "\xF0\x9F\x98\x80", 1},
+      {"lone high at the end", std::u16string(u"a\xD83D", 2), "a\xEF\xBF\xBD",
+       0},
+      {"lone low",
+       std::u16string(u"\xDE00"
+                      u"b",
+                      2),
+       "\xEF\xBF\xBD"
+       "b",
+       0},
+      {"pair reversed", std::u16string(u"\xDE00\xD83D", 2),
+       "\xEF\xBF\xBD\xEF\xBF\xBD", 0},
+      {"high then ASCII", std::u16string(u"\xD83Dz", 2), "\xEF\xBF\xBDz", 0},
+  };
+  for (const auto& c : from_utf16) {
+    SCOPED_TRACE(c.what);
+    cef_string_utf8_t out = {};
+    EXPECT_EQ(c.ok,
+              cef_string_utf16_to_utf8(c.utf16.data(), c.utf16.size(), &out));
+    EXPECT_EQ(c.utf8, std::string(out.str ? out.str : "", out.length));
+    if (out.str) {
+      EXPECT_EQ(0, out.str[out.length]);
+    }
+    cef_string_utf8_clear(&out);
+  }
+}
+
 TEST(CefStringTest, WritesIntoAnAttachedSettingsField) {
   CefSettings settings;
   EXPECT_EQ(sizeof(cef_settings_t), settings.size);

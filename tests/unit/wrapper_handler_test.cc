@@ -38,13 +38,14 @@ std::string Base64Decode(const std::string& text) {
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   int bits = 0;
-  int value = 0;
+  // Unsigned: the older bits shift out of it (only the low 14 are read).
+  unsigned value = 0;
   for (char c : text) {
     const size_t index = alphabet.find(c);
     if (index == std::string::npos) {
       continue;  // padding
     }
-    value = (value << 6) | static_cast<int>(index);
+    value = (value << 6) | static_cast<unsigned>(index);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;

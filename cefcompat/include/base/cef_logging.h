@@ -198,6 +198,26 @@ CEF_DEFINE_CHECK_OP_IMPL(GT, >)
 #define DCHECK_GT(val1, val2) DCHECK_OP(GT, >, val1, val2)
 
 #define NOTREACHED() DCHECK(false)
-#define NOTIMPLEMENTED() LOG(ERROR) << "Not implemented reached in " << __func__
+// NOTIMPLEMENTED() marks code paths that are not implemented. As in CEF,
+// NOTIMPLEMENTED_POLICY picks what it does: 4 (the default) logs an error
+// each time, 5 logs it once per call site.
+#ifndef NOTIMPLEMENTED_POLICY
+#define NOTIMPLEMENTED_POLICY 4
+#endif
+
+#define NOTIMPLEMENTED_MSG "Not implemented reached in " << __PRETTY_FUNCTION__
+
+#if NOTIMPLEMENTED_POLICY == 4
+#define NOTIMPLEMENTED() LOG(ERROR) << NOTIMPLEMENTED_MSG
+#elif NOTIMPLEMENTED_POLICY == 5
+#define NOTIMPLEMENTED()                               \
+  do {                                                 \
+    static bool logged_once = false;                   \
+    LOG_IF(ERROR, !logged_once) << NOTIMPLEMENTED_MSG; \
+    logged_once = true;                                \
+  } while (0)
+#else
+#error "NOTIMPLEMENTED_POLICY: only 4 and 5 are supported"
+#endif
 
 #endif  // CEF_INCLUDE_BASE_CEF_LOGGING_H_

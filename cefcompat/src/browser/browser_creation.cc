@@ -6,9 +6,11 @@
 #include <string>
 
 #include "include/views/cef_window.h"
+#include "include/wrapper/cef_helpers.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/browser_view_impl.h"
 #include "src/browser/fullscreen_signals.h"
+#include "src/browser/history_signals.h"
 #include "src/browser/navigation_signals.h"
 #include "src/browser/page_messages.h"
 #include "src/browser/permission_bridge.h"
@@ -37,6 +39,7 @@ CefRefPtr<BrowserViewImpl> CreateBrowser(
   ConnectPageMessages(browser.get());
   ConnectPermissionSignals(browser.get());
   ConnectFullscreenSignals(browser.get());
+  ConnectHistorySignals(browser->web_view());
   browser->StartHangMonitor();
   CefRefPtr<BrowserViewImpl> view = new BrowserViewImpl(browser, delegate);
   if (!opener && delegate) {
@@ -148,6 +151,7 @@ CefRefPtr<CefBrowserView> CefBrowserView::CreateBrowserView(
     CefRefPtr<CefDictionaryValue> extra_info,
     CefRefPtr<CefRequestContext> request_context,
     CefRefPtr<CefBrowserViewDelegate> delegate) {
+  CEF_REQUIRE_UI_THREAD();
   if (!cefcompat::Globals().initialized) {
     return nullptr;
   }

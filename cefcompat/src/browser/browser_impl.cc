@@ -7,6 +7,7 @@
 
 #include "include/cef_request_context.h"
 #include "include/views/cef_window.h"
+#include "include/wrapper/cef_helpers.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/screen_saver_hold.h"
 #include "src/browser/web_features.h"
@@ -259,6 +260,8 @@ CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
 }
 
 CefRefPtr<CefFrame> BrowserImpl::GetFocusedFrame() {
+  // WebKit does not tell the UI process which frame has the focus.
+  NOTIMPLEMENTED();
   return GetMainFrame();
 }
 
@@ -273,7 +276,12 @@ CefRefPtr<CefFrame> BrowserImpl::GetFrameByIdentifier(
 }
 
 CefRefPtr<CefFrame> BrowserImpl::GetFrameByName(const CefString& name) {
-  return name.empty() ? GetMainFrame() : nullptr;
+  if (name.empty()) {
+    return GetMainFrame();
+  }
+  // Sub-frames are known by identifier only, not by name.
+  NOTIMPLEMENTED();
+  return nullptr;
 }
 
 size_t BrowserImpl::GetFrameCount() {
@@ -291,6 +299,9 @@ void BrowserImpl::GetFrameIdentifiers(std::vector<CefString>& identifiers) {
 void BrowserImpl::GetFrameNames(std::vector<CefString>& names) {
   names.clear();
   names.push_back(CefString());
+  if (!sub_frames_.empty()) {
+    NOTIMPLEMENTED();  // sub-frame names are not known
+  }
 }
 
 CefRefPtr<CefBrowser> BrowserImpl::GetBrowser() {
@@ -311,6 +322,7 @@ void BrowserImpl::CloseBrowser(bool force_close) {
 }
 
 bool BrowserImpl::TryCloseBrowser() {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_ || close_allowed_) {
     return true;
   }
@@ -319,16 +331,24 @@ bool BrowserImpl::TryCloseBrowser() {
 }
 
 bool BrowserImpl::IsReadyToBeClosed() {
+  CEF_REQUIRE_UI_THREAD();
   return closed_ || close_allowed_;
 }
 
 void BrowserImpl::SetFocus(bool focus) {
+  GtkWidget* widget = GTK_WIDGET(web_view_);
   if (focus) {
-    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+    gtk_widget_grab_focus(widget);
+    return;
+  }
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  if (gtk_widget_has_focus(widget) && GTK_IS_WINDOW(toplevel)) {
+    gtk_window_set_focus(GTK_WINDOW(toplevel), nullptr);
   }
 }
 
 CefWindowHandle BrowserImpl::GetWindowHandle() {
+  CEF_REQUIRE_UI_THREAD();
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(web_view_));
   if (!toplevel || !gtk_widget_is_toplevel(toplevel)) {
     return 0;
@@ -337,6 +357,7 @@ CefWindowHandle BrowserImpl::GetWindowHandle() {
 }
 
 CefWindowHandle BrowserImpl::GetOpenerWindowHandle() {
+  // Every browser here sits in a browser view, for which CEF answers none.
   return 0;
 }
 
@@ -357,6 +378,7 @@ CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() {
 }
 
 double BrowserImpl::GetZoomLevel() {
+  CEF_REQUIRE_UI_THREAD();
   return webkit_web_view_get_zoom_level(web_view_);
 }
 
@@ -369,10 +391,12 @@ void BrowserImpl::SetAudioMuted(bool mute) {
 }
 
 bool BrowserImpl::IsAudioMuted() {
+  CEF_REQUIRE_UI_THREAD();
   return webkit_web_view_get_is_muted(web_view_);
 }
 
 bool BrowserImpl::IsFullscreen() {
+  CEF_REQUIRE_UI_THREAD();
   return element_fullscreen_;
 }
 

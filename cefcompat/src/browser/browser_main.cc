@@ -10,6 +10,7 @@
 #include <string>
 
 #include "include/cef_app.h"
+#include "include/wrapper/cef_helpers.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/downloads.h"
 #include "src/browser/gpu_choice.h"
@@ -181,6 +182,7 @@ bool CefInitialize(const CefMainArgs& args,
                    const CefSettings& settings,
                    CefRefPtr<CefApp> application,
                    void* windows_sandbox_info) {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (g.initialized) {
     return false;
@@ -310,18 +312,34 @@ bool CefInitialize(const CefMainArgs& args,
         WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
         "base-cache-directory", cache.c_str(), nullptr));
   }
+  auto keep_cookies = [&root_cache, &g] {
+    if (root_cache.empty()) {
+      return;
+    }
+    WebKitCookieManager* cookies =
+        webkit_website_data_manager_get_cookie_manager(g.data_manager);
+    std::string cookie_file = root_cache + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  };
+  // Giving the cookies their file starts WebKit's network process. Before
+  // the web context is made (a few hundred milliseconds of the UI thread:
+  // WebKit probes the display's GL), that start runs alongside it instead
+  // of after it, as it does for a context without data folders. Not while
+  // the inspector's address is in the environment, which that process
+  // would inherit.
+  const bool cookies_first = !g.developer_extras;
+  if (cookies_first) {
+    keep_cookies();
+  }
   WebKitWebContext* context = cefcompat::GetWebContext();
   // WebKit has read it: no program started from here on (the desktop's URL
   // handler, and whatever that starts) learns where the inspector is.
   unsetenv(cefcompat::kInspectorServerVariable);
   webkit_web_context_set_sandbox_enabled(
       context, sandbox_probe.valid() && sandbox_probe.get());
-  if (!root_cache.empty()) {
-    WebKitCookieManager* cookies =
-        webkit_website_data_manager_get_cookie_manager(g.data_manager);
-    std::string cookie_file = root_cache + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(
-        cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  if (!cookies_first) {
+    keep_cookies();
   }
 
   g.initialized = true;
@@ -340,6 +358,7 @@ int CefGetExitCode() {
 }
 
 void CefRunMessageLoop() {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (g.quit_requested) {
     g.quit_requested = false;
@@ -352,6 +371,7 @@ void CefRunMessageLoop() {
 }
 
 void CefQuitMessageLoop() {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (g.loop_depth > 0) {
     gtk_main_quit();
@@ -361,10 +381,12 @@ void CefQuitMessageLoop() {
 }
 
 void CefDoMessageLoopWork() {
+  CEF_REQUIRE_UI_THREAD();
   g_main_context_iteration(nullptr, FALSE);
 }
 
 void CefShutdown() {
+  CEF_REQUIRE_UI_THREAD();
   BrowserGlobals& g = Globals();
   if (!g.initialized || g.shut_down) {
     return;

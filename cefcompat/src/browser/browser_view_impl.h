@@ -27,6 +27,7 @@ class BrowserViewImpl : public ViewBase<CefBrowserView> {
   CefString GetTypeString() override { return "BrowserView"; }
   CefRefPtr<CefViewDelegate> GetDelegate() override { return delegate_; }
   CefRefPtr<CefWindow> GetWindow() override;
+  CefRefPtr<CefView> GetParentView() override { return GetWindow(); }
   void SetBounds(const CefRect& bounds) override;
   CefRect GetBounds() override;
   CefRect GetBoundsInScreen() override;
@@ -38,7 +39,7 @@ class BrowserViewImpl : public ViewBase<CefBrowserView> {
 
   // CefBrowserView methods:
   CefRefPtr<CefBrowser> GetBrowser() override;
-  void SetPreferAccelerators(bool prefer_accelerators) override {}
+  void SetPreferAccelerators(bool prefer_accelerators) override;
   cef_runtime_style_t GetRuntimeStyle() override;
 
  protected:

@@ -3,6 +3,8 @@
 
 #include "src/browser/display_impl.h"
 
+#include "include/wrapper/cef_helpers.h"
+
 namespace cefcompat {
 
 namespace {
@@ -27,7 +29,11 @@ class DisplayImpl : public CefDisplay {
     gdk_monitor_get_workarea(monitor_, &area);
     return CefRect(area.x, area.y, area.width, area.height);
   }
-  int GetRotation() override { return 0; }
+  int GetRotation() override {
+    // GDK does not tell a monitor's rotation.
+    NOTIMPLEMENTED();
+    return 0;
+  }
 
  private:
   GdkMonitor* monitor_;  // a reference of our own
@@ -67,6 +73,7 @@ CefRefPtr<CefDisplay> DisplayForWidget(GtkWidget* widget) {
 
 // static
 CefRefPtr<CefDisplay> CefDisplay::GetPrimaryDisplay() {
+  CEF_REQUIRE_UI_THREAD();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) {
     return nullptr;

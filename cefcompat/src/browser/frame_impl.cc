@@ -57,10 +57,15 @@ bool FrameImpl::IsMain() {
 }
 
 bool FrameImpl::IsFocused() {
+  // WebKit does not tell the UI process which frame has the focus.
+  NOTIMPLEMENTED();
   return is_main_;
 }
 
 CefString FrameImpl::GetName() {
+  if (!is_main_) {
+    NOTIMPLEMENTED();  // sub-frames are known by identifier only
+  }
   return CefString();
 }
 
@@ -72,11 +77,18 @@ CefRefPtr<CefFrame> FrameImpl::GetParent() {
   if (is_main_ || !browser_) {
     return nullptr;
   }
+  // Right for the main document's own iframes; how deeper ones nest is not
+  // known here.
+  NOTIMPLEMENTED();
   return browser_->GetMainFrame();
 }
 
 CefString FrameImpl::GetURL() {
-  if (!IsValid() || !is_main_) {
+  if (!IsValid()) {
+    return CefString();
+  }
+  if (!is_main_) {
+    NOTIMPLEMENTED();  // a sub-frame's address is not followed
     return CefString();
   }
   const gchar* uri = webkit_web_view_get_uri(web_view_);

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include "include/base/cef_logging.h"
 #include "include/views/cef_browser_view.h"
 #include "include/views/cef_panel.h"
 #include "include/views/cef_view.h"
@@ -33,15 +34,20 @@ class ViewBase : public Interface {
   CefRefPtr<CefView> GetViewForID(int id) override {
     return id == id_ ? this : nullptr;
   }
-  void SetInsets(const CefInsets& insets) override {}
+  void SetInsets(const CefInsets& insets) override {
+    NOTIMPLEMENTED();  // the one child view fills its window
+  }
   CefInsets GetInsets() override { return CefInsets(); }
   void SizeToPreferredSize() override {
     this->SetSize(this->GetPreferredSize());
   }
   CefSize GetMinimumSize() override { return CefSize(); }
   CefSize GetMaximumSize() override { return CefSize(); }
-  int GetHeightForWidth(int width) override { return 0; }
-  void InvalidateLayout() override {}
+  int GetHeightForWidth(int width) override {
+    NOTIMPLEMENTED();  // no layout depends on it here
+    return this->GetPreferredSize().height;
+  }
+  void InvalidateLayout() override { gtk_widget_queue_resize(widget()); }
   void SetEnabled(bool enabled) override {
     gtk_widget_set_sensitive(widget(), enabled);
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "include/wrapper/cef_helpers.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/browser_view_impl.h"
 #include "src/browser/display_impl.h"
@@ -145,21 +146,25 @@ void WindowImpl::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
 }
 
 void WindowImpl::SetBounds(const CefRect& bounds) {
+  CEF_REQUIRE_UI_THREAD();
   SetPosition(CefPoint(bounds.x, bounds.y));
   SetSize(CefSize(bounds.width, bounds.height));
 }
 
 CefRect WindowImpl::GetBounds() {
+  CEF_REQUIRE_UI_THREAD();
   CefPoint p = GetPosition();
   CefSize s = GetSize();
   return CefRect(p.x, p.y, s.width, s.height);
 }
 
 CefRect WindowImpl::GetBoundsInScreen() {
+  CEF_REQUIRE_UI_THREAD();
   return GetBounds();
 }
 
 void WindowImpl::SetSize(const CefSize& size) {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_ || size.width <= 0 || size.height <= 0) {
     return;
   }
@@ -167,6 +172,7 @@ void WindowImpl::SetSize(const CefSize& size) {
 }
 
 CefSize WindowImpl::GetSize() {
+  CEF_REQUIRE_UI_THREAD();
   int w = 0;
   int h = 0;
   if (!closed_) {
@@ -176,12 +182,14 @@ CefSize WindowImpl::GetSize() {
 }
 
 void WindowImpl::SetPosition(const CefPoint& position) {
+  CEF_REQUIRE_UI_THREAD();
   if (!closed_) {
     gtk_window_move(GTK_WINDOW(window_), position.x, position.y);
   }
 }
 
 CefPoint WindowImpl::GetPosition() {
+  CEF_REQUIRE_UI_THREAD();
   int x = 0;
   int y = 0;
   if (!closed_) {
@@ -191,6 +199,7 @@ CefPoint WindowImpl::GetPosition() {
 }
 
 CefSize WindowImpl::GetPreferredSize() {
+  CEF_REQUIRE_UI_THREAD();
   if (delegate_) {
     CefSize size = delegate_->GetPreferredSize(this);
     if (!size.IsEmpty()) {
@@ -207,10 +216,12 @@ CefSize WindowImpl::GetPreferredSize() {
 }
 
 void WindowImpl::AddChildView(CefRefPtr<CefView> view) {
+  CEF_REQUIRE_UI_THREAD();
   AddChildViewAt(view, static_cast<int>(children_.size()));
 }
 
 void WindowImpl::AddChildViewAt(CefRefPtr<CefView> view, int index) {
+  CEF_REQUIRE_UI_THREAD();
   if (!view || closed_) {
     return;
   }
@@ -220,6 +231,7 @@ void WindowImpl::AddChildViewAt(CefRefPtr<CefView> view, int index) {
   }
   // A window shows one view filling it, as CEF's default fill layout does.
   if (!children_.empty()) {
+    NOTIMPLEMENTED();  // more than one child view: the new one replaces it
     RemoveAllChildViews();
   }
   BrowserViewImpl* impl = static_cast<BrowserViewImpl*>(browser_view.get());
@@ -231,6 +243,7 @@ void WindowImpl::AddChildViewAt(CefRefPtr<CefView> view, int index) {
 }
 
 void WindowImpl::RemoveChildView(CefRefPtr<CefView> view) {
+  CEF_REQUIRE_UI_THREAD();
   auto it = std::find_if(
       children_.begin(), children_.end(),
       [&](const CefRefPtr<CefView>& v) { return v.get() == view.get(); });
@@ -248,19 +261,35 @@ void WindowImpl::RemoveChildView(CefRefPtr<CefView> view) {
 }
 
 void WindowImpl::RemoveAllChildViews() {
+  CEF_REQUIRE_UI_THREAD();
   while (!children_.empty()) {
     RemoveChildView(children_.back());
   }
 }
 
 CefRefPtr<CefView> WindowImpl::GetChildViewAt(int index) {
+  CEF_REQUIRE_UI_THREAD();
   if (index < 0 || static_cast<size_t>(index) >= children_.size()) {
     return nullptr;
   }
   return children_[static_cast<size_t>(index)];
 }
 
+CefRefPtr<CefView> WindowImpl::GetViewForID(int id) {
+  CEF_REQUIRE_UI_THREAD();
+  if (id == GetID()) {
+    return this;
+  }
+  for (auto& child : children_) {
+    if (CefRefPtr<CefView> found = child->GetViewForID(id)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 void WindowImpl::Show() {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_) {
     return;
   }
@@ -286,12 +315,14 @@ void WindowImpl::Show() {
 }
 
 void WindowImpl::Hide() {
+  CEF_REQUIRE_UI_THREAD();
   if (!closed_) {
     gtk_widget_hide(window_);
   }
 }
 
 void WindowImpl::CenterWindow(const CefSize& size) {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_) {
     return;
   }
@@ -304,6 +335,7 @@ void WindowImpl::CenterWindow(const CefSize& size) {
 }
 
 void WindowImpl::Close() {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_) {
     return;
   }
@@ -318,24 +350,31 @@ void WindowImpl::Close() {
 }
 
 void WindowImpl::Activate() {
+  CEF_REQUIRE_UI_THREAD();
   if (!closed_) {
     gtk_window_present(GTK_WINDOW(window_));
   }
 }
 
-void WindowImpl::Deactivate() {}
+void WindowImpl::Deactivate() {
+  CEF_REQUIRE_UI_THREAD();
+  NOTIMPLEMENTED();
+}
 
 bool WindowImpl::IsActive() {
+  CEF_REQUIRE_UI_THREAD();
   return !closed_ && gtk_window_is_active(GTK_WINDOW(window_));
 }
 
 void WindowImpl::BringToTop() {
+  CEF_REQUIRE_UI_THREAD();
   if (!closed_ && gtk_widget_get_window(window_)) {
     gdk_window_raise(gtk_widget_get_window(window_));
   }
 }
 
 void WindowImpl::SetAlwaysOnTop(bool on_top) {
+  CEF_REQUIRE_UI_THREAD();
   always_on_top_ = on_top;
   if (!closed_) {
     gtk_window_set_keep_above(GTK_WINDOW(window_), on_top);
@@ -343,18 +382,21 @@ void WindowImpl::SetAlwaysOnTop(bool on_top) {
 }
 
 void WindowImpl::Maximize() {
+  CEF_REQUIRE_UI_THREAD();
   if (!closed_) {
     gtk_window_maximize(GTK_WINDOW(window_));
   }
 }
 
 void WindowImpl::Minimize() {
+  CEF_REQUIRE_UI_THREAD();
   if (!closed_) {
     gtk_window_iconify(GTK_WINDOW(window_));
   }
 }
 
 void WindowImpl::Restore() {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_) {
     return;
   }
@@ -364,6 +406,7 @@ void WindowImpl::Restore() {
 }
 
 void WindowImpl::SetFullscreen(bool fullscreen) {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_ || fullscreen == fullscreen_) {
     return;
   }
@@ -422,18 +465,22 @@ void WindowImpl::SetFullscreen(bool fullscreen) {
 }
 
 bool WindowImpl::IsMaximized() {
+  CEF_REQUIRE_UI_THREAD();
   return state_ & GDK_WINDOW_STATE_MAXIMIZED;
 }
 
 bool WindowImpl::IsMinimized() {
+  CEF_REQUIRE_UI_THREAD();
   return state_ & GDK_WINDOW_STATE_ICONIFIED;
 }
 
 bool WindowImpl::IsFullscreen() {
+  CEF_REQUIRE_UI_THREAD();
   return fullscreen_;
 }
 
 CefRefPtr<CefView> WindowImpl::GetFocusedView() {
+  CEF_REQUIRE_UI_THREAD();
   for (auto& child : children_) {
     if (child->HasFocus()) {
       return child;
@@ -443,23 +490,27 @@ CefRefPtr<CefView> WindowImpl::GetFocusedView() {
 }
 
 void WindowImpl::SetTitle(const CefString& title) {
+  CEF_REQUIRE_UI_THREAD();
   if (!closed_) {
     gtk_window_set_title(GTK_WINDOW(window_), title.ToString().c_str());
   }
 }
 
 CefString WindowImpl::GetTitle() {
+  CEF_REQUIRE_UI_THREAD();
   const gchar* title =
       closed_ ? nullptr : gtk_window_get_title(GTK_WINDOW(window_));
   return std::string(title ? title : "");
 }
 
 void WindowImpl::SetWindowIcon(CefRefPtr<CefImage> image) {
+  CEF_REQUIRE_UI_THREAD();
   window_icon_ = image;
   UpdateIcons();
 }
 
 void WindowImpl::SetWindowAppIcon(CefRefPtr<CefImage> image) {
+  CEF_REQUIRE_UI_THREAD();
   app_icon_ = image;
   UpdateIcons();
 }
@@ -480,6 +531,7 @@ void WindowImpl::UpdateIcons() {
 }
 
 CefRect WindowImpl::GetClientAreaBoundsInScreen() {
+  CEF_REQUIRE_UI_THREAD();
   if (closed_ || !gtk_widget_get_window(window_)) {
     return GetBounds();
   }
@@ -491,14 +543,17 @@ CefRect WindowImpl::GetClientAreaBoundsInScreen() {
 }
 
 CefRefPtr<CefDisplay> WindowImpl::GetDisplay() {
+  CEF_REQUIRE_UI_THREAD();
   return closed_ ? nullptr : DisplayForWidget(window_);
 }
 
 CefWindowHandle WindowImpl::GetWindowHandle() {
+  CEF_REQUIRE_UI_THREAD();
   return closed_ ? 0 : XWindowOf(window_);
 }
 
 cef_runtime_style_t WindowImpl::GetRuntimeStyle() {
+  CEF_REQUIRE_UI_THREAD();
   cef_runtime_style_t style = delegate_ ? delegate_->GetWindowRuntimeStyle()
                                         : CEF_RUNTIME_STYLE_DEFAULT;
   return style == CEF_RUNTIME_STYLE_DEFAULT ? CEF_RUNTIME_STYLE_ALLOY : style;
@@ -509,6 +564,7 @@ cef_runtime_style_t WindowImpl::GetRuntimeStyle() {
 // static
 CefRefPtr<CefWindow> CefWindow::CreateTopLevelWindow(
     CefRefPtr<CefWindowDelegate> delegate) {
+  CEF_REQUIRE_UI_THREAD();
   if (!cefcompat::Globals().initialized) {
     return nullptr;
   }

@@ -32,13 +32,16 @@ class WindowImpl : public ViewBase<CefWindow> {
 
   // CefPanel methods:
   CefRefPtr<CefWindow> AsWindow() override { return this; }
+  // GTK lays the window out itself.
   void Layout() override {}
   void AddChildView(CefRefPtr<CefView> view) override;
   void AddChildViewAt(CefRefPtr<CefView> view, int index) override;
+  // Nothing to reorder: a window holds one child view.
   void ReorderChildView(CefRefPtr<CefView> view, int index) override {}
   void RemoveChildView(CefRefPtr<CefView> view) override;
   void RemoveAllChildViews() override;
   size_t GetChildViewCount() override { return children_.size(); }
+  CefRefPtr<CefView> GetViewForID(int id) override;
   CefRefPtr<CefView> GetChildViewAt(int index) override;
 
   // CefWindow methods:

@@ -176,6 +176,95 @@ int Convert(const C* src, size_t src_len, S* output) {
   return ok || !kReportInvalid ? 1 : 0;
 }
 
+// Gives |buf| (|length| units, NUL-terminated, from new[]) to |output|.
+template <typename S, typename C>
+void Adopt(C* buf, size_t length, S* output) {
+  ClearString(output);
+  if (length == 0) {
+    delete[] buf;
+    return;
+  }
+  output->str = buf;
+  output->length = length;
+  output->dtor = FreeChars<C>;
+}
+
+// The conversions between UTF-8 and UTF-16 carry every page message, so
+// they write straight into the output's one buffer, and runs of ASCII
+// take a short loop. The result is the same as Convert's, including the
+// return value: 0 when some code point came out as U+FFFD.
+int Utf8ToUtf16(const char* src, size_t src_len, cef_string_utf16_t* output) {
+  // Never more UTF-16 units than UTF-8 bytes.
+  char16_t* buf = new char16_t[src_len + 1];
+  char16_t* out = buf;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+  const unsigned char* end = p + src_len;
+  bool ok = true;
+  while (p < end) {
+    if (*p < 0x80) {
+      *out++ = *p++;
+      continue;
+    }
+    char32_t cp = NextUtf8(p, end);
+    ok = ok && cp != 0xFFFD;
+    if (cp < 0x10000) {
+      *out++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+  }
+  *out = 0;
+  Adopt(buf, static_cast<size_t>(out - buf), output);
+  return ok ? 1 : 0;
+}
+
+int Utf16ToUtf8(const char16_t* src,
+                size_t src_len,
+                cef_string_utf8_t* output) {
+  const char16_t* end = src + src_len;
+  // Counted first: up to three bytes a unit would overshoot ASCII threefold.
+  size_t size = 0;
+  for (const char16_t* p = src; p < end; ++p) {
+    if (*p < 0x80) {
+      size += 1;
+    } else if (*p < 0x800) {
+      size += 2;
+    } else {
+      size += 3;  // a surrogate pair: 4 bytes for two units
+    }
+  }
+  char* buf = new char[size + 1];
+  char* out = buf;
+  bool ok = true;
+  const char16_t* p = src;
+  while (p < end) {
+    if (*p < 0x80) {
+      *out++ = static_cast<char>(*p++);
+      continue;
+    }
+    char32_t cp = NextUtf16(p, end);
+    ok = ok && cp != 0xFFFD;
+    if (cp < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  *out = 0;
+  Adopt(buf, static_cast<size_t>(out - buf), output);
+  return ok ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -225,13 +314,13 @@ int cef_string_utf16_cmp(const cef_string_utf16_t* a,
 int cef_string_utf8_to_utf16(const char* src,
                              size_t src_len,
                              cef_string_utf16_t* output) {
-  return Convert<std::u16string, true>(src, src_len, output);
+  return Utf8ToUtf16(src, src_len, output);
 }
 
 int cef_string_utf16_to_utf8(const char16_t* src,
                              size_t src_len,
                              cef_string_utf8_t* output) {
-  return Convert<std::string, true>(src, src_len, output);
+  return Utf16ToUtf8(src, src_len, output);
 }
 
 int cef_string_wide_to_utf8(const wchar_t* src,

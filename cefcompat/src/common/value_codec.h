@@ -1,5 +1,5 @@
 // Process messages as GVariants, for WebKit's user messages between the
-// browser process and the web processes.
+// browser process and the web processes, and the names of those messages.
 #ifndef CEFCOMPAT_SRC_COMMON_VALUE_CODEC_H_
 #define CEFCOMPAT_SRC_COMMON_VALUE_CODEC_H_
 
@@ -18,13 +18,11 @@ extern const char kFrameLoadName[];       // load a URL in a sub-frame
 extern const char kWakeLockName[];        // a screen wake lock taken (b)
 extern const char kBodyAckName[];         // answer once all before is taken
 
-// A list value as an "av" variant (floating reference).
-GVariant* ListToVariant(CefRefPtr<CefListValue> list);
-// Fills |list| from an "av" variant.
-void VariantToList(GVariant* variant, CefRefPtr<CefListValue> list);
-
-// A process message with routing data: "(sbsav)" = name, from the main
-// frame, frame identifier, arguments.
+// A process message with routing data (from the main frame, frame
+// identifier) as an "ay" variant holding its record (value_wire.h); a
+// floating reference that owns the record's bytes, so nothing is copied
+// until WebKit writes them to its connection. VariantToMessage returns null
+// for anything else.
 GVariant* MessageToVariant(CefRefPtr<CefProcessMessage> message,
                            bool main_frame,
                            const std::string& frame_id);

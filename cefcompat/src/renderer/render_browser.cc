@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "include/wrapper/cef_helpers.h"
 #include "src/common/value_codec.h"
 #include "src/renderer/v8_impl.h"
 
@@ -13,6 +14,37 @@ namespace {
 
 std::string FrameId(WebKitFrame* frame) {
   return std::to_string(webkit_frame_get_id(frame));
+}
+
+// A script world of cefcompat's own: the page's scripts cannot redefine
+// what it reads of the document.
+WebKitScriptWorld* OwnWorld() {
+  static WebKitScriptWorld* world =
+      webkit_script_world_new_with_name("cefcompat");
+  return world;
+}
+
+// |expression| evaluated in |frame|'s document, as a string; empty when
+// the frame has no script context.
+std::string Evaluate(WebKitFrame* frame, const char* expression) {
+  JSCContext* ctx =
+      webkit_frame_get_js_context_for_script_world(frame, OwnWorld());
+  if (!ctx) {
+    return std::string();
+  }
+  std::string result;
+  JSCValue* value = jsc_context_evaluate(ctx, expression, -1);
+  if (value && !jsc_context_get_exception(ctx)) {
+    char* text = jsc_value_to_string(value);
+    result = text ? text : "";
+    g_free(text);
+  }
+  jsc_context_clear_exception(ctx);
+  if (value) {
+    g_object_unref(value);
+  }
+  g_object_unref(ctx);
+  return result;
 }
 
 }  // namespace
@@ -33,10 +65,12 @@ void RenderFrame::Detach() {
 }
 
 bool RenderFrame::IsValid() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return browser_ != nullptr;
 }
 
 void RenderFrame::LoadURL(const CefString& url) {
+  CEF_REQUIRE_RENDERER_THREAD();
   // Navigates from script, the only way a web process can.
   JSCContext* ctx = webkit_frame_get_js_context(frame_);
   if (!ctx) {
@@ -57,6 +91,7 @@ void RenderFrame::LoadURL(const CefString& url) {
 void RenderFrame::ExecuteJavaScript(const CefString& code,
                                     const CefString& script_url,
                                     int start_line) {
+  CEF_REQUIRE_RENDERER_THREAD();
   JSCContext* ctx = webkit_frame_get_js_context(frame_);
   if (!ctx) {
     return;
@@ -75,40 +110,56 @@ void RenderFrame::ExecuteJavaScript(const CefString& code,
 }
 
 bool RenderFrame::IsMain() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return webkit_frame_is_main_frame(frame_);
 }
 
 bool RenderFrame::IsFocused() {
+  CEF_REQUIRE_RENDERER_THREAD();
+  NOTIMPLEMENTED();
   return IsMain();
 }
 
 CefString RenderFrame::GetName() {
+  CEF_REQUIRE_RENDERER_THREAD();
+  if (!IsMain()) {
+    NOTIMPLEMENTED();  // the main frame's name is empty, as in CEF
+  }
   return CefString();
 }
 
 CefString RenderFrame::GetIdentifier() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return FrameId(frame_);
 }
 
 CefRefPtr<CefFrame> RenderFrame::GetParent() {
+  CEF_REQUIRE_RENDERER_THREAD();
+  if (!IsMain()) {
+    NOTIMPLEMENTED();  // WebKit's web-process API has no parent frame
+  }
   return nullptr;
 }
 
 CefString RenderFrame::GetURL() {
+  CEF_REQUIRE_RENDERER_THREAD();
   const gchar* uri = webkit_frame_get_uri(frame_);
   return std::string(uri ? uri : "");
 }
 
 CefRefPtr<CefBrowser> RenderFrame::GetBrowser() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return browser_;
 }
 
 CefRefPtr<CefV8Context> RenderFrame::GetV8Context() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return context_;
 }
 
 void RenderFrame::SendProcessMessage(CefProcessId target_process,
                                      CefRefPtr<CefProcessMessage> message) {
+  CEF_REQUIRE_RENDERER_THREAD();
   if (target_process != PID_BROWSER || !message || !browser_ ||
       !browser_->page()) {
     return;
@@ -164,91 +215,120 @@ void RenderBrowser::Detach() {
 }
 
 bool RenderBrowser::IsValid() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return page_ != nullptr;
 }
 
 CefRefPtr<CefBrowserHost> RenderBrowser::GetHost() {
+  CEF_REQUIRE_RENDERER_THREAD();
   // The host exists in the browser process only.
   return nullptr;
 }
 
 bool RenderBrowser::CanGoBack() {
-  return false;
+  CEF_REQUIRE_RENDERER_THREAD();
+  return can_go_back_;
 }
 
 void RenderBrowser::GoBack() {
+  CEF_REQUIRE_RENDERER_THREAD();
   ExecuteOnMain("history.back()");
 }
 
 bool RenderBrowser::CanGoForward() {
-  return false;
+  CEF_REQUIRE_RENDERER_THREAD();
+  return can_go_forward_;
 }
 
 void RenderBrowser::GoForward() {
+  CEF_REQUIRE_RENDERER_THREAD();
   ExecuteOnMain("history.forward()");
 }
 
 bool RenderBrowser::IsLoading() {
-  return false;
+  CEF_REQUIRE_RENDERER_THREAD();
+  // The main document loads until its load event, as Chromium's frame
+  // reports; a navigation not yet committed is the browser process's.
+  WebKitFrame* main = MainWebKitFrame();
+  if (!main) {
+    return false;
+  }
+  std::string state = Evaluate(main, "document.readyState");
+  return state == "loading" || state == "interactive";
 }
 
 void RenderBrowser::Reload() {
+  CEF_REQUIRE_RENDERER_THREAD();
   ExecuteOnMain("location.reload()");
 }
 
 void RenderBrowser::ReloadIgnoreCache() {
+  CEF_REQUIRE_RENDERER_THREAD();
+  NOTIMPLEMENTED();  // a page cannot bypass the cache: a plain reload
   Reload();
 }
 
 void RenderBrowser::StopLoad() {
+  CEF_REQUIRE_RENDERER_THREAD();
   ExecuteOnMain("window.stop()");
 }
 
 int RenderBrowser::GetIdentifier() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return page_ ? static_cast<int>(webkit_web_page_get_id(page_)) : 0;
 }
 
 bool RenderBrowser::IsSame(CefRefPtr<CefBrowser> that) {
+  CEF_REQUIRE_RENDERER_THREAD();
   return that.get() == this;
 }
 
 bool RenderBrowser::IsPopup() {
+  CEF_REQUIRE_RENDERER_THREAD();
+  NOTIMPLEMENTED();  // the web process is not told how its page was made
   return false;
 }
 
 bool RenderBrowser::HasDocument() {
-  return page_ != nullptr;
+  CEF_REQUIRE_RENDERER_THREAD();
+  return page_ && webkit_web_page_get_uri(page_);
 }
 
 CefRefPtr<CefFrame> RenderBrowser::GetMainFrame() {
-  if (!page_) {
-    return nullptr;
-  }
-  // Deprecated in WebKit's API, yet the only way to a page's main frame.
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  return GetFrame(webkit_web_page_get_main_frame(page_));
-  G_GNUC_END_IGNORE_DEPRECATIONS
+  CEF_REQUIRE_RENDERER_THREAD();
+  WebKitFrame* main = MainWebKitFrame();
+  return main ? GetFrame(main) : nullptr;
 }
 
 CefRefPtr<CefFrame> RenderBrowser::GetFocusedFrame() {
+  CEF_REQUIRE_RENDERER_THREAD();
+  NOTIMPLEMENTED();
   return GetMainFrame();
 }
 
 CefRefPtr<CefFrame> RenderBrowser::GetFrameByIdentifier(
     const CefString& identifier) {
+  CEF_REQUIRE_RENDERER_THREAD();
   auto it = frames_.find(identifier.ToString());
   return it == frames_.end() ? nullptr : it->second;
 }
 
 CefRefPtr<CefFrame> RenderBrowser::GetFrameByName(const CefString& name) {
-  return name.empty() ? GetMainFrame() : nullptr;
+  CEF_REQUIRE_RENDERER_THREAD();
+  if (name.empty()) {
+    return GetMainFrame();
+  }
+  NOTIMPLEMENTED();  // sub-frames are known by identifier only
+  return nullptr;
 }
 
 size_t RenderBrowser::GetFrameCount() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return frames_.size();
 }
 
 void RenderBrowser::GetFrameIdentifiers(std::vector<CefString>& identifiers) {
+  CEF_REQUIRE_RENDERER_THREAD();
   identifiers.clear();
   for (auto& f : frames_) {
     identifiers.push_back(f.first);
@@ -256,7 +336,19 @@ void RenderBrowser::GetFrameIdentifiers(std::vector<CefString>& identifiers) {
 }
 
 void RenderBrowser::GetFrameNames(std::vector<CefString>& names) {
+  CEF_REQUIRE_RENDERER_THREAD();
   names.clear();
+  NOTIMPLEMENTED();  // sub-frames are known by identifier only
+}
+
+WebKitFrame* RenderBrowser::MainWebKitFrame() {
+  if (!page_) {
+    return nullptr;
+  }
+  // Deprecated in WebKit's API, yet the only way to a page's main frame.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return webkit_web_page_get_main_frame(page_);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 void RenderBrowser::ExecuteOnMain(const char* script) {

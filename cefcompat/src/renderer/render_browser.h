@@ -67,6 +67,12 @@ class RenderBrowser : public CefBrowser {
   void ForgetSubFrames();
   // Called when the page goes away.
   void Detach();
+  // Whether the browser can go back and forward, as the browser process
+  // last said.
+  void SetHistoryState(bool can_go_back, bool can_go_forward) {
+    can_go_back_ = can_go_back;
+    can_go_forward_ = can_go_forward;
+  }
 
   // CefBrowser methods:
   bool IsValid() override;
@@ -93,10 +99,14 @@ class RenderBrowser : public CefBrowser {
   void GetFrameNames(std::vector<CefString>& names) override;
 
  private:
+  // The page's main frame; null once detached.
+  WebKitFrame* MainWebKitFrame();
   void ExecuteOnMain(const char* script);
 
   WebKitWebPage* page_;  // not owned; null once detached
   std::map<std::string, CefRefPtr<RenderFrame>> frames_;  // by identifier
+  bool can_go_back_ = false;
+  bool can_go_forward_ = false;
 
   IMPLEMENT_REFCOUNTING(RenderBrowser);
 };

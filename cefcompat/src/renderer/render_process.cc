@@ -6,6 +6,7 @@
 #include <jsc/jsc.h>
 #include "include/cef_scheme.h"
 #include "src/common/direct_connections.h"
+#include "src/common/history_state.h"
 #include "src/common/logging_impl.h"
 #include "src/common/value_codec.h"
 #include "src/renderer/cross_origin_isolation.h"
@@ -241,6 +242,18 @@ gboolean RenderProcess::OnPageMessage(WebKitWebPage* page,
   if (g_strcmp0(name, kFindFrameName) == 0 ||
       g_strcmp0(name, kFrameLoadName) == 0) {
     HandleFrameMessage(process->GetBrowser(page), message);
+    return TRUE;
+  }
+  if (g_strcmp0(name, kHistoryStateName) == 0) {
+    CefRefPtr<RenderBrowser> browser = process->GetBrowser(page);
+    GVariant* state = webkit_user_message_get_parameters(message);
+    if (browser && state &&
+        g_variant_is_of_type(state, G_VARIANT_TYPE("(bb)"))) {
+      gboolean back = FALSE;
+      gboolean forward = FALSE;
+      g_variant_get(state, "(bb)", &back, &forward);
+      browser->SetHistoryState(back, forward);
+    }
     return TRUE;
   }
   if (g_strcmp0(name, kBodyAckName) == 0) {

@@ -4,6 +4,8 @@
 
 #include "src/renderer/v8_impl.h"
 
+#include "include/wrapper/cef_helpers.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -45,11 +47,21 @@ class V8ExceptionImpl : public CefV8Exception {
   }
 
   CefString GetMessage() override { return message_; }
-  CefString GetSourceLine() override { return CefString(); }
+  // JavaScriptCore's exceptions carry no source text or offsets.
+  CefString GetSourceLine() override {
+    NOTIMPLEMENTED();
+    return CefString();
+  }
   CefString GetScriptResourceName() override { return resource_; }
   int GetLineNumber() override { return line_; }
-  int GetStartPosition() override { return 0; }
-  int GetEndPosition() override { return 0; }
+  int GetStartPosition() override {
+    NOTIMPLEMENTED();
+    return 0;
+  }
+  int GetEndPosition() override {
+    NOTIMPLEMENTED();
+    return 0;
+  }
   int GetStartColumn() override { return column_; }
   int GetEndColumn() override { return column_; }
 
@@ -214,14 +226,17 @@ class V8ValueImpl : public CefV8Value {
     return true;
   }
   bool HasValue(const CefString& key) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     return IsObject() &&
            jsc_value_object_has_property(jsc_, key.ToString().c_str());
   }
   bool DeleteValue(const CefString& key) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     return IsObject() &&
            jsc_value_object_delete_property(jsc_, key.ToString().c_str());
   }
   CefRefPtr<CefV8Value> GetValue(const CefString& key) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     if (!IsObject()) {
       return nullptr;
     }
@@ -233,6 +248,7 @@ class V8ValueImpl : public CefV8Value {
   bool SetValue(const CefString& key,
                 CefRefPtr<CefV8Value> value,
                 PropertyAttribute attribute) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     if (!IsObject() || !value) {
       return false;
     }
@@ -274,6 +290,7 @@ class V8ValueImpl : public CefV8Value {
       CefRefPtr<CefV8Context> context,
       CefRefPtr<CefV8Value> object,
       const CefV8ValueList& arguments) override {
+    CEF_REQUIRE_RENDERER_THREAD();
     if (!IsFunction() || !context || !context->IsValid()) {
       return nullptr;
     }
@@ -321,6 +338,7 @@ class V8ValueImpl : public CefV8Value {
 // Native state of a function made by CreateFunction.
 struct FunctionData {
   std::string name;
+  CefString cef_name;  // the same, made once rather than on every call
   CefRefPtr<CefV8Handler> handler;
 };
 
@@ -343,8 +361,8 @@ JSCValue* CallFunction(GPtrArray* args, gpointer user_data) {
 
   CefRefPtr<CefV8Value> retval;
   CefString exception;
-  bool handled =
-      data->handler->Execute(data->name, object, arguments, retval, exception);
+  bool handled = data->handler->Execute(data->cef_name, object, arguments,
+                                        retval, exception);
   if (!exception.empty()) {
     jsc_context_throw(ctx, exception.ToString().c_str());
     return jsc_value_new_undefined(ctx);
@@ -383,22 +401,27 @@ CefRefPtr<V8ContextImpl> V8ContextImpl::Find(JSCContext* context) {
 }
 
 CefRefPtr<CefTaskRunner> V8ContextImpl::GetTaskRunner() {
+  // Any thread of the web process may ask, as in CEF.
   return CefTaskRunner::GetForThread(TID_RENDERER);
 }
 
 bool V8ContextImpl::IsValid() {
-  return valid_;
+  // Any thread may ask; the handle is usable on the renderer thread only.
+  return valid_ && CefCurrentlyOn(TID_RENDERER);
 }
 
 CefRefPtr<CefBrowser> V8ContextImpl::GetBrowser() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return browser_;
 }
 
 CefRefPtr<CefFrame> V8ContextImpl::GetFrame() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return frame_;
 }
 
 CefRefPtr<CefV8Value> V8ContextImpl::GetGlobal() {
+  CEF_REQUIRE_RENDERER_THREAD();
   // Made once per context: every function call hands it to the handler.
   if (!global_) {
     JSCValue* global = jsc_context_get_global_object(context_);
@@ -409,11 +432,13 @@ CefRefPtr<CefV8Value> V8ContextImpl::GetGlobal() {
 }
 
 bool V8ContextImpl::Enter() {
+  CEF_REQUIRE_RENDERER_THREAD();
   ContextStack().push_back(this);
   return true;
 }
 
 bool V8ContextImpl::Exit() {
+  CEF_REQUIRE_RENDERER_THREAD();
   auto& stack = ContextStack();
   if (stack.empty() || stack.back().get() != this) {
     return false;
@@ -423,6 +448,7 @@ bool V8ContextImpl::Exit() {
 }
 
 bool V8ContextImpl::IsSame(CefRefPtr<CefV8Context> that) {
+  CEF_REQUIRE_RENDERER_THREAD();
   return that && static_cast<V8ContextImpl*>(that.get())->context_ == context_;
 }
 
@@ -431,6 +457,7 @@ bool V8ContextImpl::Eval(const CefString& code,
                          int start_line,
                          CefRefPtr<CefV8Value>& retval,
                          CefRefPtr<CefV8Exception>& exception) {
+  CEF_REQUIRE_RENDERER_THREAD();
   if (!valid_) {
     return false;
   }
@@ -475,6 +502,7 @@ using cefcompat::V8ValueImpl;
 
 // static
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
+  CEF_REQUIRE_RENDERER_THREAD();
   auto& stack = cefcompat::ContextStack();
   if (!stack.empty()) {
     return stack.back();
@@ -490,31 +518,37 @@ CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
 
 // static
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return GetCurrentContext();
 }
 
 // static
 bool CefV8Context::InContext() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return cefcompat::CurrentJsc() != nullptr;
 }
 
 // static
 CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return new V8ValueImpl(V8ValueImpl::kUndefined);
 }
 
 // static
 CefRefPtr<CefV8Value> CefV8Value::CreateNull() {
+  CEF_REQUIRE_RENDERER_THREAD();
   return new V8ValueImpl(V8ValueImpl::kNull);
 }
 
 // static
 CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool value) {
+  CEF_REQUIRE_RENDERER_THREAD();
   return V8ValueImpl::Bool(value);
 }
 
 // static
 CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32_t value) {
+  CEF_REQUIRE_RENDERER_THREAD();
   CefRefPtr<V8ValueImpl> v = new V8ValueImpl(V8ValueImpl::kInt);
   v->int_ = value;
   return v;
@@ -522,6 +556,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32_t value) {
 
 // static
 CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32_t value) {
+  CEF_REQUIRE_RENDERER_THREAD();
   CefRefPtr<V8ValueImpl> v = new V8ValueImpl(V8ValueImpl::kUInt);
   v->uint_ = value;
   return v;
@@ -529,6 +564,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32_t value) {
 
 // static
 CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
+  CEF_REQUIRE_RENDERER_THREAD();
   CefRefPtr<V8ValueImpl> v = new V8ValueImpl(V8ValueImpl::kDouble);
   v->double_ = value;
   return v;
@@ -536,6 +572,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
 
 // static
 CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
+  CEF_REQUIRE_RENDERER_THREAD();
   CefRefPtr<V8ValueImpl> v = new V8ValueImpl(V8ValueImpl::kString);
   v->string_ = value;
   return v;
@@ -545,11 +582,12 @@ CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
 CefRefPtr<CefV8Value> CefV8Value::CreateFunction(
     const CefString& name,
     CefRefPtr<CefV8Handler> handler) {
+  CEF_REQUIRE_RENDERER_THREAD();
   JSCContext* ctx = cefcompat::CurrentJsc();
   if (!ctx || !handler) {
     return nullptr;
   }
-  auto* data = new cefcompat::FunctionData{name, handler};
+  auto* data = new cefcompat::FunctionData{name, name, handler};
   JSCValue* fn = jsc_value_new_function_variadic(
       ctx, data->name.c_str(), G_CALLBACK(cefcompat::CallFunction), data,
       [](gpointer p) { delete static_cast<cefcompat::FunctionData*>(p); },

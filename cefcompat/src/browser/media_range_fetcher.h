@@ -31,7 +31,7 @@ using MediaPieceSink =
 
 // Fetches |length| bytes of |url| from |offset| through the handler of the
 // factory registered for it. The first piece may reach |sink| before this
-// returns. UI thread.
+// returns. UI thread; the factory and handler run on the IO thread.
 void FetchMediaRange(const std::string& url,
                      int64_t offset,
                      int64_t length,

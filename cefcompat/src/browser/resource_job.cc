@@ -22,6 +22,8 @@ namespace {
 
 // The most read from the handler in one call.
 constexpr size_t kBlock = 64 << 10;
+// Reads of up to this many bytes are appended to the last piece.
+constexpr size_t kSmallRead = 4096;
 
 // Set once the program's message loop has ended: no handler is called again
 // but for Cancel.
@@ -320,21 +322,34 @@ void ResourceJob::Pump() {
     size_t want;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (aborted_ || state_ != State::kBody) {
-        pump_requested_ = false;
-        return;
-      }
       const size_t target = std::max(read_ahead_, demand_);
-      if (ready_bytes_ >= target) {
+      if (aborted_ || state_ != State::kBody || ready_bytes_ >= target) {
         pump_requested_ = false;
+        PostDeliverLocked(true);
         return;
       }
       want = std::min(kBlock, target - ready_bytes_);
     }
     block_.resize(want);
     if (!ReadMore()) {
-      return;  // a callback of the handler goes on
+      // A callback of the handler goes on; hand over what there is.
+      std::lock_guard<std::mutex> lock(mutex_);
+      PostDeliverLocked(true);
+      return;
     }
+  }
+}
+
+void ResourceJob::PostDeliverLocked(bool pausing) {
+  if (demand_ == 0 || deliver_posted_ || aborted_) {
+    return;
+  }
+  // A waiting read is answered once it can be filled, at the end, or when
+  // no more bytes are coming for now: not a hop per tiny handler read.
+  if (ended_ || ready_bytes_ >= demand_ || (pausing && ready_bytes_ > 0)) {
+    deliver_posted_ = true;
+    CefPostTask(TID_UI, base::BindOnce(&ResourceJob::Deliver,
+                                       CefRefPtr<ResourceJob>(this)));
   }
 }
 
@@ -424,28 +439,26 @@ void ResourceJob::CompleteRead(int64_t result) {
     }
     handler_ = nullptr;
   }
-  bool post = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (result > 0) {
-      block_.resize(static_cast<size_t>(result));
-      ready_bytes_ += block_.size();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (result > 0) {
+    const size_t n = static_cast<size_t>(result);
+    ready_bytes_ += n;
+    if (n <= kSmallRead && !pieces_.empty() &&
+        pieces_.back().size() + n <= kBlock) {
+      // Handlers that answer a few bytes at a time fill one piece.
+      pieces_.back().insert(pieces_.back().end(), block_.begin(),
+                            block_.begin() + n);
+    } else {
+      block_.resize(n);
       pieces_.push_back(std::move(block_));
       block_ = std::vector<char>();
-    } else {
-      ended_ = true;
-      end_result_ = result < 0 ? -1 : 0;
     }
-    if (demand_ > 0 && !deliver_posted_) {
-      deliver_posted_ = true;
-      post = true;
-    }
-    ready_.notify_all();
+  } else {
+    ended_ = true;
+    end_result_ = result < 0 ? -1 : 0;
   }
-  if (post) {
-    CefPostTask(TID_UI, base::BindOnce(&ResourceJob::Deliver,
-                                       CefRefPtr<ResourceJob>(this)));
-  }
+  ready_.notify_all();
+  PostDeliverLocked(false);
 }
 
 bool ResourceJob::TakeLocked(void* buffer, size_t size, int64_t* result) {

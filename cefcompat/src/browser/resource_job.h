@@ -108,6 +108,9 @@ class ResourceJob : public virtual CefBaseRefCounted {
   // |mutex_| held; asks the IO thread for more when the queue runs low.
   bool TakeLocked(void* buffer, size_t size, int64_t* result);
   void RequestPumpLocked();
+  // With |mutex_| held, on the IO thread: sends a Deliver to the UI thread
+  // when a read waits and can be answered (|pausing|: no more is read now).
+  void PostDeliverLocked(bool pausing);
 
   // Used on the IO thread only.
   CefRefPtr<CefResourceHandler> handler_;  // released once the job is done

@@ -35,12 +35,13 @@ class MediaFetch : public std::enable_shared_from_this<MediaFetch> {
              CefRefPtr<CefRequest> request) {
     std::shared_ptr<MediaFetch> self = shared_from_this();
     // A handler that ignores the range answers 200 with the whole body: the
-    // job skips to the range's start then too. The handler is read only as
-    // the pieces are asked for.
+    // job skips to the range's start then too. The IO thread keeps the next
+    // piece ready while this one is written: a seek waits for no thread
+    // hop per piece, and a channel still holds at most two.
     job_ = new ResourceJob(
         std::move(make_handler), request,
         [self](bool ok) { self->OnHeaders(ok); },
-        ResourceJob::BodyStart::kRequestedRange);
+        ResourceJob::BodyStart::kRequestedRange, kMediaChannelPiece);
     CefRefPtr<ResourceJob> job = job_;
     job->Start();
   }

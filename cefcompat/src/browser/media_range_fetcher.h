@@ -25,7 +25,8 @@ struct MediaPiece {
 // waits until |more| is called (from the UI thread's loop, not from inside
 // the sink); dropping |more| uncalled ends the fetch and cancels the
 // handler. After the last piece, |more| does nothing. So whoever forwards the
-// pieces decides the pace, and no more than one piece is ever held.
+// pieces decides the pace, and no more than two pieces are ever held (the
+// one handed over, and the next, read ahead on the IO thread).
 using MediaPieceSink =
     std::function<void(const MediaPiece& piece, std::function<void()> more)>;
 

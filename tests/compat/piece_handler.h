@@ -4,6 +4,7 @@
 #define TESTS_COMPAT_PIECE_HANDLER_H_
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -15,8 +16,8 @@ namespace piece_handler {
 
 constexpr int64_t kSize = 6 << 20;  // byte i of a resource is i % 251
 
-// Bytes all handlers have given so far (UI thread).
-inline int64_t g_bytes_served = 0;
+// Bytes all handlers have given so far (handlers run on the IO thread).
+inline std::atomic<int64_t> g_bytes_served{0};
 
 inline char ByteAt(int64_t i) {
   return static_cast<char>(i % 251);

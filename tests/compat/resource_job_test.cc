@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
@@ -67,13 +71,40 @@ void ContinueLater(CefRefPtr<CefCallback> callback) {
                        callback));
 }
 
+// Where and how the handler's methods ran: each must run on CEF's IO
+// thread, never two at once.
+struct CallLog {
+  std::atomic<int> calls{0};
+  std::atomic<int> off_io_thread{0};
+  std::atomic<int> overlapping{0};
+  std::atomic<int> running{0};
+};
+
+class CallScope {
+ public:
+  explicit CallScope(CallLog* log) : log_(log) {
+    ++log_->calls;
+    if (!CefCurrentlyOn(TID_IO) || CefCurrentlyOn(TID_UI)) {
+      ++log_->off_io_thread;
+    }
+    if (++log_->running > 1) {
+      ++log_->overlapping;
+    }
+  }
+  ~CallScope() { --log_->running; }
+
+ private:
+  CallLog* log_;
+};
+
 class ScriptedHandler : public CefResourceHandler {
  public:
-  explicit ScriptedHandler(const Case& c) : case_(c) {}
+  ScriptedHandler(const Case& c, CallLog* log) : case_(c), log_(log) {}
 
   bool Open(CefRefPtr<CefRequest> request,
             bool& handle_request,
             CefRefPtr<CefCallback> callback) override {
+    CallScope scope(log_);
     switch (case_.open) {
       case OpenWay::kDecline:
         return CefResourceHandler::Open(request, handle_request, callback);
@@ -93,6 +124,7 @@ class ScriptedHandler : public CefResourceHandler {
 
   bool ProcessRequest(CefRefPtr<CefRequest> request,
                       CefRefPtr<CefCallback> callback) override {
+    CallScope scope(log_);
     switch (case_.process) {
       case ProcessWay::kContinueInside:
         callback->Continue();
@@ -112,6 +144,7 @@ class ScriptedHandler : public CefResourceHandler {
   void GetResponseHeaders(CefRefPtr<CefResponse> response,
                           int64_t& response_length,
                           CefString& redirectUrl) override {
+    CallScope scope(log_);
     if (case_.ranged_answer) {
       response->SetStatus(206);
       response->SetHeaderByName("Content-Range", "bytes 100-199/1000", true);
@@ -127,6 +160,7 @@ class ScriptedHandler : public CefResourceHandler {
   bool Skip(int64_t bytes_to_skip,
             int64_t& bytes_skipped,
             CefRefPtr<CefResourceSkipCallback> callback) override {
+    CallScope scope(log_);
     if (case_.skip == SkipWay::kNone) {
       return CefResourceHandler::Skip(bytes_to_skip, bytes_skipped, callback);
     }
@@ -146,6 +180,7 @@ class ScriptedHandler : public CefResourceHandler {
             int bytes_to_read,
             int& bytes_read,
             CefRefPtr<CefResourceReadCallback> callback) override {
+    CallScope scope(log_);
     if (case_.read != ReadWay::kAtOnce && case_.read != ReadWay::kLater) {
       return CefResourceHandler::Read(data_out, bytes_to_read, bytes_read,
                                       callback);
@@ -166,6 +201,7 @@ class ScriptedHandler : public CefResourceHandler {
                     int bytes_to_read,
                     int& bytes_read,
                     CefRefPtr<CefCallback> callback) override {
+    CallScope scope(log_);
     bytes_read = 0;
     if (position_ >= end_) {
       return false;
@@ -185,7 +221,7 @@ class ScriptedHandler : public CefResourceHandler {
     return true;
   }
 
-  void Cancel() override {}
+  void Cancel() override { CallScope scope(log_); }
 
  private:
   int Copy(void* data_out, int bytes_to_read) {
@@ -200,6 +236,7 @@ class ScriptedHandler : public CefResourceHandler {
   }
 
   const Case case_;
+  CallLog* const log_;
   size_t position_ = 0;  // touched by one call or task at a time
   size_t end_ = 0;
   bool delayed_ = false;
@@ -219,48 +256,68 @@ class ResourceJobTest : public testing::TestWithParam<Case> {
   }
 };
 
+// Returns once the IO thread has run what was posted to it before.
+void WaitForIoThread() {
+  std::promise<void> passed;
+  CefPostTask(
+      TID_IO,
+      base::BindOnce([](std::promise<void>* p) { p->set_value(); }, &passed));
+  passed.get_future().wait();
+}
+
 TEST_P(ResourceJobTest, DeliversTheExpectedBody) {
   const Case& c = GetParam();
-  CefRefPtr<cefcompat::RequestImpl> request = new cefcompat::RequestImpl();
-  request->SetURL("test://app/data.bin");
-  request->SetHeaderByName("Range", "bytes=100-199", true);
-  bool headers_known = false;
-  bool headers_ok = false;
-  CefRefPtr<ResourceJob> job = new ResourceJob(
-      new ScriptedHandler(c), request,
-      [&](bool ok) {
-        headers_known = true;
-        headers_ok = ok;
-      },
-      c.body_start);
-  job->Start();
-  RunUntil(headers_known);
-  ASSERT_EQ(c.headers_ok, headers_ok);
-  if (!headers_ok) {
-    return;
-  }
-
-  std::string body;
-  for (;;) {
-    char piece[64];
-    bool done = false;
-    int64_t result = 0;
-    job->Read(piece, sizeof(piece), [&](int64_t n) {
-      result = n;
-      done = true;
-    });
-    RunUntil(done);
-    ASSERT_GE(result, 0);
-    if (result == 0) {
-      break;
+  // Read on demand only, ahead by less than the body, and ahead by more.
+  for (size_t read_ahead : {size_t{0}, size_t{30}, size_t{256} << 10}) {
+    SCOPED_TRACE(testing::Message() << "read ahead " << read_ahead);
+    CefRefPtr<cefcompat::RequestImpl> request = new cefcompat::RequestImpl();
+    request->SetURL("test://app/data.bin");
+    request->SetHeaderByName("Range", "bytes=100-199", true);
+    bool headers_known = false;
+    bool headers_ok = false;
+    CallLog log;
+    CefRefPtr<ResourceJob> job = new ResourceJob(
+        new ScriptedHandler(c, &log), request,
+        [&](bool ok) {
+          headers_known = true;
+          headers_ok = ok;
+        },
+        c.body_start, read_ahead);
+    job->Start();
+    RunUntil(headers_known);
+    ASSERT_EQ(c.headers_ok, headers_ok);
+    if (!headers_ok) {
+      WaitForIoThread();
+      EXPECT_EQ(0, log.off_io_thread);
+      continue;
     }
-    body.append(piece, static_cast<size_t>(result));
+
+    std::string body;
+    for (;;) {
+      char piece[64];
+      bool done = false;
+      int64_t result = 0;
+      job->Read(piece, sizeof(piece), [&](int64_t n) {
+        result = n;
+        done = true;
+      });
+      RunUntil(done);
+      ASSERT_GE(result, 0);
+      if (result == 0) {
+        break;
+      }
+      body.append(piece, static_cast<size_t>(result));
+    }
+    std::string expected;
+    for (size_t i = c.first; i <= c.last; ++i) {
+      expected += ByteAt(i);
+    }
+    EXPECT_EQ(expected, body);
+    WaitForIoThread();
+    EXPECT_LT(0, log.calls);
+    EXPECT_EQ(0, log.off_io_thread);
+    EXPECT_EQ(0, log.overlapping);
   }
-  std::string expected;
-  for (size_t i = c.first; i <= c.last; ++i) {
-    expected += ByteAt(i);
-  }
-  EXPECT_EQ(expected, body);
 }
 
 constexpr auto kAnswered = ResourceJob::BodyStart::kAsAnswered;
@@ -313,5 +370,149 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) {
       return std::string(info.param.name);
     });
+
+// A long body given as fast as it is asked for, in 1000-byte reads; logs
+// every call and whether one came after Cancel.
+class LongBodyHandler : public CefResourceHandler {
+ public:
+  static constexpr int64_t kLength = 4 << 20;
+
+  explicit LongBodyHandler(CallLog* log) : log_(log) {}
+
+  bool Open(CefRefPtr<CefRequest> request,
+            bool& handle_request,
+            CefRefPtr<CefCallback> callback) override {
+    Enter();
+    handle_request = true;
+    return true;
+  }
+  void GetResponseHeaders(CefRefPtr<CefResponse> response,
+                          int64_t& response_length,
+                          CefString& redirectUrl) override {
+    Enter();
+    response->SetStatus(200);
+    response_length = kLength;
+  }
+  bool Read(void* data_out,
+            int bytes_to_read,
+            int& bytes_read,
+            CefRefPtr<CefResourceReadCallback> callback) override {
+    Enter();
+    int n = static_cast<int>(
+        std::min<int64_t>({kLength - position_, bytes_to_read, 1000}));
+    char* out = static_cast<char*>(data_out);
+    for (int i = 0; i < n; ++i) {
+      out[i] = ByteAt(static_cast<size_t>(position_ + i));
+    }
+    position_ += n;
+    served += n;
+    bytes_read = n;
+    return n > 0;
+  }
+  void Cancel() override {
+    Enter();
+    ++cancels;
+  }
+
+  std::atomic<int64_t> served{0};
+  std::atomic<int> cancels{0};
+  std::atomic<int> calls_after_cancel{0};
+
+ private:
+  void Enter() {
+    CallScope scope(log_);
+    if (cancels > 0) {
+      ++calls_after_cancel;
+    }
+  }
+
+  CallLog* const log_;
+  int64_t position_ = 0;  // IO thread
+  IMPLEMENT_REFCOUNTING(LongBodyHandler);
+};
+
+class ResourceJobBodyTest : public testing::Test {
+ protected:
+  void SetUp() override { cefcompat::SetTaskPostingEnabled(true); }
+  void TearDown() override { cefcompat::SetTaskPostingEnabled(false); }
+
+  // A started job whose headers are known.
+  CefRefPtr<ResourceJob> Started(size_t read_ahead) {
+    CefRefPtr<cefcompat::RequestImpl> request = new cefcompat::RequestImpl();
+    request->SetURL("test://app/long.bin");
+    bool known = false;
+    CefRefPtr<ResourceJob> job = new ResourceJob(
+        handler_, request, [&known](bool) { known = true; },
+        ResourceJob::BodyStart::kAsAnswered, read_ahead);
+    job->Start();
+    while (!known) {
+      g_main_context_iteration(nullptr, TRUE);
+    }
+    return job;
+  }
+
+  CallLog log_;
+  CefRefPtr<LongBodyHandler> handler_ = new LongBodyHandler(&log_);
+};
+
+TEST_F(ResourceJobBodyTest, ReadsAheadNoFurtherThanItsBound) {
+  constexpr size_t kAhead = 100000;
+  CefRefPtr<ResourceJob> job = Started(kAhead);
+  // Nobody reads: the IO thread stops once the bound is reached.
+  for (int i = 0; i < 20; ++i) {
+    WaitForIoThread();
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  EXPECT_GE(handler_->served, static_cast<int64_t>(kAhead));
+  EXPECT_LT(handler_->served, static_cast<int64_t>(kAhead) + 1000);
+  job->Abort();
+  WaitForIoThread();
+  EXPECT_EQ(1, handler_->cancels);
+  EXPECT_EQ(0, log_.off_io_thread);
+}
+
+TEST_F(ResourceJobBodyTest, NoHandlerCallAfterAnAbortInTheMiddle) {
+  CefRefPtr<ResourceJob> job = Started(256 << 10);
+  // Abort while the IO thread is reading ahead, with a read of it taken and
+  // another pending.
+  char piece[300000];
+  bool done = false;
+  job->Read(piece, sizeof(piece), [&done](int64_t) { done = true; });
+  if (done) {
+    done = false;
+    job->Read(piece, sizeof(piece), [&done](int64_t) { done = true; });
+  }
+  job->Abort();
+  for (int i = 0; i < 5; ++i) {
+    WaitForIoThread();
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  EXPECT_EQ(1, handler_->cancels);
+  EXPECT_EQ(0, handler_->calls_after_cancel);
+  EXPECT_EQ(0, log_.overlapping);
+  EXPECT_EQ(0, log_.off_io_thread);
+  EXPECT_LT(handler_->served, LongBodyHandler::kLength);
+}
+
+TEST_F(ResourceJobBodyTest, BlockingReadsFromAnotherThreadGetTheWholeBody) {
+  CefRefPtr<ResourceJob> job = Started(64 << 10);
+  std::string body;
+  int64_t last = 1;
+  std::thread reader([&] {
+    std::vector<char> piece(5000);
+    while ((last = job->ReadBlocking(piece.data(), piece.size())) > 0) {
+      body.append(piece.data(), static_cast<size_t>(last));
+    }
+  });
+  reader.join();
+  EXPECT_EQ(0, last);
+  ASSERT_EQ(static_cast<size_t>(LongBodyHandler::kLength), body.size());
+  for (size_t i = 0; i < body.size(); i += 4093) {
+    ASSERT_EQ(ByteAt(i), body[i]) << i;
+  }
+  WaitForIoThread();
+  EXPECT_EQ(0, handler_->cancels);
+  EXPECT_EQ(0, log_.overlapping);
+}
 
 }  // namespace

@@ -24,8 +24,7 @@ constexpr gsize kInlinePiece = 3840;  // with room for the message's header
 constexpr int64_t kSmallPiecesUpTo = 16 << 20;
 
 // GObject instance data. |job| is set at creation and dropped on finalize;
-// it is called on the UI thread only (a blocking read from another thread
-// hands its read over to the UI thread).
+// its asynchronous reads are made on the UI thread, where WebKit reads.
 struct BodyStream {
   GInputStream parent;
   ResourceJob* job;  // strong reference, dropped (and aborted) on finalize
@@ -50,10 +49,6 @@ void body_stream_finalize(GObject* object) {
   G_OBJECT_CLASS(body_stream_parent_class)->finalize(object);
 }
 
-bool OnUiThread() {
-  return g_main_context_is_owner(g_main_context_default());
-}
-
 void ReadAsync(GInputStream* object,
                void* buffer,
                gsize count,
@@ -73,7 +68,8 @@ void ReadAsync(GInputStream* object,
   if (length >= 0 && length <= kSmallPiecesUpTo) {
     count = std::min<gsize>(count, kInlinePiece);
   }
-  // WebKit reads on the UI thread; the handler is called right here.
+  // WebKit reads on the UI thread. The piece is often there already (the IO
+  // thread reads ahead); otherwise |done| runs when it comes.
   stream->job->Read(buffer, count, [task](int64_t result) {
     if (result <= 0) {
       if (result < 0) {
@@ -104,32 +100,8 @@ gssize ReadFinish(GInputStream*, GAsyncResult* result, GError** error) {
   return g_task_propagate_int(G_TASK(result), error);
 }
 
-// One blocking read, on the reading thread's stack. The read runs on the UI
-// thread; |result| and |done| are handed back under |mutex|.
-struct SyncRead {
-  BodyStream* stream;  // not owned: the stream being read
-  void* buffer;        // not owned: the reader's buffer
-  gsize count;
-  int64_t result = 0;
-  bool done = false;
-  GMutex mutex;
-  GCond cond;
-};
-
-gboolean StartSyncRead(gpointer data) {
-  SyncRead* read = static_cast<SyncRead*>(data);
-  read->stream->job->Read(read->buffer, read->count, [read](int64_t r) {
-    g_mutex_lock(&read->mutex);
-    read->result = r;
-    read->done = true;
-    g_cond_signal(&read->cond);
-    g_mutex_unlock(&read->mutex);
-  });
-  return G_SOURCE_REMOVE;
-}
-
-// Blocking reads (not WebKit's way, but any GInputStream user may call it):
-// the read still happens on the UI thread.
+// Blocking reads (not WebKit's way, but any GInputStream user may call it)
+// wait for the IO thread's pieces.
 gssize ReadSync(GInputStream* object,
                 void* buffer,
                 gsize count,
@@ -139,32 +111,12 @@ gssize ReadSync(GInputStream* object,
   if (!stream->job) {
     return 0;
   }
-  SyncRead read;
-  read.stream = stream;
-  read.buffer = buffer;
-  read.count = count;
-  g_mutex_init(&read.mutex);
-  g_cond_init(&read.cond);
-  if (OnUiThread()) {
-    StartSyncRead(&read);
-    while (!read.done) {
-      g_main_context_iteration(nullptr, TRUE);
-    }
-  } else {
-    g_main_context_invoke(nullptr, StartSyncRead, &read);
-    g_mutex_lock(&read.mutex);
-    while (!read.done) {
-      g_cond_wait(&read.cond, &read.mutex);
-    }
-    g_mutex_unlock(&read.mutex);
-  }
-  g_mutex_clear(&read.mutex);
-  g_cond_clear(&read.cond);
-  if (read.result < 0) {
+  int64_t result = stream->job->ReadBlocking(buffer, count);
+  if (result < 0) {
     g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "resource read failed");
     return -1;
   }
-  return static_cast<gssize>(read.result);
+  return static_cast<gssize>(result);
 }
 
 gboolean CloseSync(GInputStream* object, GCancellable*, GError**) {

@@ -1,6 +1,6 @@
 // The response body of a custom-scheme request as a GInputStream: WebKit's
-// reads pull from the request's ResourceJob in the thread WebKit reads from
-// (the UI thread), paced by BodyFlow towards the web process.
+// reads (on the UI thread) take the pieces that the request's ResourceJob
+// has read on the IO thread, paced by BodyFlow towards the web process.
 #ifndef CEFCOMPAT_SRC_BROWSER_BODY_STREAM_H_
 #define CEFCOMPAT_SRC_BROWSER_BODY_STREAM_H_
 
@@ -10,6 +10,9 @@
 #include "src/browser/resource_job.h"
 
 namespace cefcompat {
+
+// How far a body's job reads ahead of WebKit.
+constexpr size_t kBodyReadAhead = 256 << 10;
 
 // A new stream (full reference) over the body of |job|, whose headers are
 // known. The stream holds |job| and aborts it when finalized; |view| (the

@@ -19,6 +19,7 @@
 #include "src/browser/memory_limit.h"
 #include "src/browser/process_environment.h"
 #include "src/browser/process_singleton.h"
+#include "src/browser/resource_job.h"
 #include "src/browser/sandbox_probe.h"
 #include "src/browser/scheme_registry.h"
 #include "src/common/direct_connections.h"
@@ -368,6 +369,10 @@ void CefRunMessageLoop() {
   gtk_main();
   --g.loop_depth;
   g.quit_requested = false;
+  if (g.loop_depth == 0) {
+    // The program may now close what its resource handlers read.
+    cefcompat::StopResourceHandlers();
+  }
 }
 
 void CefQuitMessageLoop() {

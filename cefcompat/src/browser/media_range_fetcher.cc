@@ -22,7 +22,8 @@ namespace cefcompat {
 namespace {
 
 // One range being fetched. Kept alive by whatever waits on it: the job's
-// pending callback, or the sink's |more|. UI thread only.
+// pending answer, or the sink's |more|. UI thread only (the handler runs on
+// the IO thread, through the job).
 class MediaFetch : public std::enable_shared_from_this<MediaFetch> {
  public:
   MediaFetch(MediaPieceSink sink, int64_t want)
@@ -30,14 +31,17 @@ class MediaFetch : public std::enable_shared_from_this<MediaFetch> {
 
   ~MediaFetch() { DropJob(); }
 
-  void Start(CefRefPtr<CefResourceHandler> handler,
+  void Start(ResourceJob::HandlerMaker make_handler,
              CefRefPtr<CefRequest> request) {
     std::shared_ptr<MediaFetch> self = shared_from_this();
     // A handler that ignores the range answers 200 with the whole body: the
-    // job skips to the range's start then too.
+    // job skips to the range's start then too. The IO thread keeps the next
+    // piece ready while this one is written: a seek waits for no thread
+    // hop per piece, and a channel still holds at most two.
     job_ = new ResourceJob(
-        handler, request, [self](bool ok) { self->OnHeaders(ok); },
-        ResourceJob::BodyStart::kRequestedRange);
+        std::move(make_handler), request,
+        [self](bool ok) { self->OnHeaders(ok); },
+        ResourceJob::BodyStart::kRequestedRange, kMediaChannelPiece);
     CefRefPtr<ResourceJob> job = job_;
     job->Start();
   }
@@ -148,13 +152,12 @@ void FetchMediaRange(const std::string& url,
   std::string range = "bytes=" + std::to_string(offset) + "-" +
                       std::to_string(offset + length - 1);
   request->SetHeaderByName("Range", range, true);
-  CefRefPtr<CefResourceHandler> handler =
-      factory->Create(nullptr, nullptr, scheme, request);
-  if (!handler) {
-    fetch->End();
-    return;
-  }
-  fetch->Start(handler, request);
+  // Made on the IO thread; no handler ends the fetch like a failed one.
+  fetch->Start(
+      [factory, scheme, request] {
+        return factory->Create(nullptr, nullptr, scheme, request);
+      },
+      request);
 }
 
 }  // namespace cefcompat

@@ -25,13 +25,14 @@ struct MediaPiece {
 // waits until |more| is called (from the UI thread's loop, not from inside
 // the sink); dropping |more| uncalled ends the fetch and cancels the
 // handler. After the last piece, |more| does nothing. So whoever forwards the
-// pieces decides the pace, and no more than one piece is ever held.
+// pieces decides the pace, and no more than two pieces are ever held (the
+// one handed over, and the next, read ahead on the IO thread).
 using MediaPieceSink =
     std::function<void(const MediaPiece& piece, std::function<void()> more)>;
 
 // Fetches |length| bytes of |url| from |offset| through the handler of the
 // factory registered for it. The first piece may reach |sink| before this
-// returns. UI thread.
+// returns. UI thread; the factory and handler run on the IO thread.
 void FetchMediaRange(const std::string& url,
                      int64_t offset,
                      int64_t length,

@@ -5,7 +5,10 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -17,8 +20,19 @@ namespace cefcompat {
 
 namespace {
 
-// The handler's callbacks. Continuations always run from the UI loop, never
-// inside the handler call that triggered them.
+// The most read from the handler in one call.
+constexpr size_t kBlock = 64 << 10;
+// Reads of up to this many bytes are appended to the last piece.
+constexpr size_t kSmallRead = 4096;
+
+// Set once the program's message loop has ended: no handler is called again
+// but for Cancel.
+std::atomic<bool> g_handlers_stopped{false};
+// Whether any job has used the IO thread.
+std::atomic<bool> g_io_used{false};
+
+// The handler's callbacks. Continuations always run from the IO thread's
+// loop, never inside the handler call that triggered them.
 class JobCallback : public CefCallback {
  public:
   explicit JobCallback(CefRefPtr<ResourceJob> job) : job_(job) {}
@@ -29,12 +43,12 @@ class JobCallback : public CefCallback {
   void Post(bool proceed) {
     CefRefPtr<ResourceJob> job = job_;
     job_ = nullptr;
-    if (job && CefCurrentlyOn(TID_UI) && job->in_handler_call()) {
+    if (job && CefCurrentlyOn(TID_IO) && job->in_handler_call()) {
       job->set_early_continue(proceed);
       return;
     }
     if (job) {
-      CefPostTask(TID_UI, base::BindOnce([](CefRefPtr<ResourceJob> j,
+      CefPostTask(TID_IO, base::BindOnce([](CefRefPtr<ResourceJob> j,
                                             bool p) { j->OnContinue(p); },
                                          job, proceed));
     }
@@ -45,7 +59,7 @@ class JobCallback : public CefCallback {
 };
 
 // The count callbacks of Skip and Read: each hands its count to |Done| on
-// the UI thread, at most once.
+// the IO thread, at most once.
 template <class Interface, typename Count, void (ResourceJob::*Done)(Count)>
 class CountCallback : public Interface {
  public:
@@ -54,7 +68,7 @@ class CountCallback : public Interface {
     CefRefPtr<ResourceJob> job = job_;
     job_ = nullptr;
     if (job) {
-      CefPostTask(TID_UI, base::BindOnce([](CefRefPtr<ResourceJob> j,
+      CefPostTask(TID_IO, base::BindOnce([](CefRefPtr<ResourceJob> j,
                                             Count n) { (j.get()->*Done)(n); },
                                          job, count));
     }
@@ -95,18 +109,61 @@ int64_t FirstRangeByte(CefRefPtr<CefRequest> request,
 
 }  // namespace
 
+ResourceJob::ResourceJob(HandlerMaker make_handler,
+                         CefRefPtr<CefRequest> request,
+                         std::function<void(bool)> on_headers,
+                         BodyStart body_start,
+                         size_t read_ahead)
+    : make_handler_(std::move(make_handler)),
+      request_(request),
+      body_start_(body_start),
+      read_ahead_(read_ahead),
+      on_headers_(std::move(on_headers)) {}
+
 ResourceJob::ResourceJob(CefRefPtr<CefResourceHandler> handler,
                          CefRefPtr<CefRequest> request,
                          std::function<void(bool)> on_headers,
-                         BodyStart body_start)
+                         BodyStart body_start,
+                         size_t read_ahead)
     : handler_(handler),
       request_(request),
-      on_headers_(on_headers),
-      body_start_(body_start) {}
+      body_start_(body_start),
+      read_ahead_(read_ahead),
+      on_headers_(std::move(on_headers)) {}
 
 ResourceJob::~ResourceJob() = default;
 
 void ResourceJob::Start() {
+  g_io_used = true;
+  CefPostTask(TID_IO, base::BindOnce(&ResourceJob::StartOnIo,
+                                     CefRefPtr<ResourceJob>(this)));
+}
+
+void ResourceJob::StartOnIo() {
+  bool aborted;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    aborted = aborted_;
+  }
+  if (make_handler_) {
+    if (!aborted && !g_handlers_stopped) {
+      handler_ = make_handler_();
+    }
+    // What the maker holds (a browser, a frame) belongs to the UI thread.
+    CefPostTask(TID_UI, base::BindOnce([](const HandlerMaker&) {},
+                                       std::move(make_handler_)));
+    make_handler_ = nullptr;
+    handler_made_ = handler_ != nullptr;
+  }
+  if (aborted) {
+    state_ = State::kDone;
+    handler_ = nullptr;
+    return;
+  }
+  if (!handler_ || g_handlers_stopped) {
+    FinishHeaders(false);
+    return;
+  }
   state_ = State::kOpening;
   bool handle_request = false;
   CefRefPtr<JobCallback> callback = new JobCallback(this);
@@ -147,14 +204,14 @@ void ResourceJob::OnContinue(bool proceed) {
   }
   if (state_ == State::kBody) {
     // A ReadResponse callback: read again.
-    if (proceed) {
-      ReadMore();
-    } else {
+    if (!proceed) {
       CompleteRead(-1);
+    } else if (ReadMore()) {
+      Pump();
     }
     return;
   }
-  if (proceed) {
+  if (proceed && !g_handlers_stopped) {
     RequestHeaders();
   } else {
     FinishHeaders(false);
@@ -190,6 +247,10 @@ void ResourceJob::RequestHeaders() {
 
 void ResourceJob::SkipMore() {
   while (skip_remaining_ > 0 && state_ == State::kSkipping) {
+    if (g_handlers_stopped) {
+      FinishHeaders(false);
+      return;
+    }
     int64_t skipped = 0;
     CefRefPtr<SkipCallback> callback = new SkipCallback(this);
     bool ok = handler_->Skip(skip_remaining_, skipped, callback);
@@ -223,10 +284,32 @@ void ResourceJob::OnSkipped(int64_t bytes) {
 
 void ResourceJob::FinishHeaders(bool ok) {
   state_ = ok ? State::kBody : State::kDone;
-  if (!ok && handler_) {
-    handler_->Cancel();
-    handler_ = nullptr;
+  if (!ok) {
+    if (handler_) {
+      handler_->Cancel();
+      handler_ = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    end_result_ = -1;
   }
+  CefPostTask(TID_UI, base::BindOnce(&ResourceJob::OnHeadersKnown,
+                                     CefRefPtr<ResourceJob>(this), ok));
+  if (!ok || read_ahead_ == 0) {
+    return;
+  }
+  // The first piece is read while the UI thread hands the headers over.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pump_requested_ || aborted_) {
+      return;
+    }
+    pump_requested_ = true;
+  }
+  Pump();
+}
+
+void ResourceJob::OnHeadersKnown(bool ok) {
   std::function<void(bool)> callback = std::move(on_headers_);
   on_headers_ = nullptr;
   if (callback) {
@@ -234,23 +317,50 @@ void ResourceJob::FinishHeaders(bool ok) {
   }
 }
 
-void ResourceJob::Read(void* buffer,
-                       size_t size,
-                       std::function<void(int64_t)> done) {
-  if (state_ != State::kBody) {
-    done(state_ == State::kDone ? 0 : -1);
-    return;
+void ResourceJob::Pump() {
+  for (;;) {
+    size_t want;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const size_t target = std::max(read_ahead_, demand_);
+      if (aborted_ || state_ != State::kBody || ready_bytes_ >= target) {
+        pump_requested_ = false;
+        PostDeliverLocked(true);
+        return;
+      }
+      want = std::min(kBlock, target - ready_bytes_);
+    }
+    block_.resize(want);
+    if (!ReadMore()) {
+      // A callback of the handler goes on; hand over what there is.
+      std::lock_guard<std::mutex> lock(mutex_);
+      PostDeliverLocked(true);
+      return;
+    }
   }
-  read_buffer_ = static_cast<char*>(buffer);
-  read_size_ = size;
-  read_done_ = std::move(done);
-  ReadMore();
 }
 
-void ResourceJob::ReadMore() {
-  while (state_ == State::kBody && read_done_) {
-    char* target = read_buffer_;
-    int want = static_cast<int>(std::min<size_t>(read_size_, 1 << 30));
+void ResourceJob::PostDeliverLocked(bool pausing) {
+  if (demand_ == 0 || deliver_posted_ || aborted_) {
+    return;
+  }
+  // A waiting read is answered once it can be filled, at the end, or when
+  // no more bytes are coming for now: not a hop per tiny handler read.
+  if (ended_ || ready_bytes_ >= demand_ || (pausing && ready_bytes_ > 0)) {
+    deliver_posted_ = true;
+    CefPostTask(TID_UI, base::BindOnce(&ResourceJob::Deliver,
+                                       CefRefPtr<ResourceJob>(this)));
+  }
+}
+
+bool ResourceJob::ReadMore() {
+  while (state_ == State::kBody) {
+    if (g_handlers_stopped) {
+      CompleteRead(-1);
+      return true;
+    }
+    char* target = block_.data();
+    int want = static_cast<int>(std::min<size_t>(block_.size(), 1 << 30));
     char* discard = nullptr;
     if (discard_remaining_ > 0) {
       discard_buffer_.resize(16384);
@@ -267,11 +377,11 @@ void ResourceJob::ReadMore() {
         continue;
       }
       if (ok && bytes_read == 0) {
-        return;  // the callback brings the count
+        return false;  // the callback brings the count
       }
       if (!ok) {
         CompleteRead(bytes_read < 0 ? -1 : 0);
-        return;
+        return true;
       }
     } else {
       early_continue_ = -1;
@@ -285,13 +395,13 @@ void ResourceJob::ReadMore() {
         }
         if (early_continue_ == 0) {
           CompleteRead(-1);
-          return;
+          return true;
         }
-        return;  // the callback says when to read again
+        return false;  // the callback says when to read again
       }
       if (!ok || bytes_read < 0) {
         CompleteRead(0);
-        return;
+        return true;
       }
     }
     if (target == discard) {
@@ -299,8 +409,9 @@ void ResourceJob::ReadMore() {
       continue;
     }
     CompleteRead(bytes_read);
-    return;
+    return true;
   }
+  return true;
 }
 
 void ResourceJob::OnReadDone(int bytes) {
@@ -308,12 +419,16 @@ void ResourceJob::OnReadDone(int bytes) {
     return;
   }
   if (bytes > 0 && discard_remaining_ > 0) {
-    // The bytes went to the discard buffer, which is gone; count them.
+    // The bytes went to the discard buffer: count them.
     discard_remaining_ -= bytes;
-    ReadMore();
+  } else {
+    CompleteRead(bytes > 0 ? bytes : (bytes == 0 ? 0 : -1));
+    Pump();
     return;
   }
-  CompleteRead(bytes > 0 ? bytes : (bytes == 0 ? 0 : -1));
+  if (ReadMore()) {
+    Pump();
+  }
 }
 
 void ResourceJob::CompleteRead(int64_t result) {
@@ -324,25 +439,175 @@ void ResourceJob::CompleteRead(int64_t result) {
     }
     handler_ = nullptr;
   }
-  std::function<void(int64_t)> done = std::move(read_done_);
-  read_done_ = nullptr;
-  read_buffer_ = nullptr;
-  if (done) {
-    done(result);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (result > 0) {
+    const size_t n = static_cast<size_t>(result);
+    ready_bytes_ += n;
+    if (n <= kSmallRead && !pieces_.empty() &&
+        pieces_.back().size() + n <= kBlock) {
+      // Handlers that answer a few bytes at a time fill one piece.
+      pieces_.back().insert(pieces_.back().end(), block_.begin(),
+                            block_.begin() + n);
+    } else {
+      block_.resize(n);
+      pieces_.push_back(std::move(block_));
+      block_ = std::vector<char>();
+    }
+  } else {
+    ended_ = true;
+    end_result_ = result < 0 ? -1 : 0;
   }
+  ready_.notify_all();
+  PostDeliverLocked(false);
+}
+
+bool ResourceJob::TakeLocked(void* buffer, size_t size, int64_t* result) {
+  if (aborted_) {
+    *result = 0;
+    return true;
+  }
+  if (ready_bytes_ == 0) {
+    if (!ended_) {
+      return false;
+    }
+    *result = end_result_;
+    return true;
+  }
+  char* out = static_cast<char*>(buffer);
+  size_t taken = 0;
+  while (taken < size && !pieces_.empty()) {
+    std::vector<char>& front = pieces_.front();
+    size_t n = std::min(size - taken, front.size() - front_taken_);
+    memcpy(out + taken, front.data() + front_taken_, n);
+    taken += n;
+    front_taken_ += n;
+    if (front_taken_ == front.size()) {
+      pieces_.pop_front();
+      front_taken_ = 0;
+    }
+  }
+  ready_bytes_ -= taken;
+  *result = static_cast<int64_t>(taken);
+  // Reads ahead again once half of what may be ahead has been taken.
+  if (read_ahead_ > 0 && !ended_ && !pump_requested_ &&
+      ready_bytes_ <= read_ahead_ / 2) {
+    RequestPumpLocked();
+  }
+  return true;
+}
+
+void ResourceJob::RequestPumpLocked() {
+  pump_requested_ = true;
+  CefPostTask(TID_IO,
+              base::BindOnce(&ResourceJob::Pump, CefRefPtr<ResourceJob>(this)));
+}
+
+void ResourceJob::Read(void* buffer,
+                       size_t size,
+                       std::function<void(int64_t)> done) {
+  int64_t result = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!TakeLocked(buffer, size, &result)) {
+      read_buffer_ = static_cast<char*>(buffer);
+      read_size_ = size;
+      read_done_ = std::move(done);
+      demand_ = size;
+      if (!pump_requested_) {
+        RequestPumpLocked();
+      }
+      return;
+    }
+  }
+  done(result);
+}
+
+void ResourceJob::Deliver() {
+  int64_t result = 0;
+  std::function<void(int64_t)> done;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    deliver_posted_ = false;
+    if (!read_done_ || !TakeLocked(read_buffer_, read_size_, &result)) {
+      return;
+    }
+    demand_ = 0;
+    done = std::move(read_done_);
+    read_done_ = nullptr;
+    read_buffer_ = nullptr;
+  }
+  done(result);
+}
+
+int64_t ResourceJob::ReadBlocking(void* buffer, size_t size) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  int64_t result = 0;
+  while (!TakeLocked(buffer, size, &result)) {
+    demand_ = size;
+    if (!pump_requested_) {
+      RequestPumpLocked();
+    }
+    ready_.wait(lock);
+  }
+  demand_ = 0;
+  return result;
 }
 
 void ResourceJob::Abort() {
-  if (state_ == State::kDone) {
-    return;
-  }
-  state_ = State::kDone;
-  if (handler_) {
-    handler_->Cancel();
-    handler_ = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (aborted_) {
+      return;
+    }
+    aborted_ = true;
+    pieces_.clear();
+    front_taken_ = 0;
+    ready_bytes_ = 0;
+    demand_ = 0;
+    ready_.notify_all();
   }
   on_headers_ = nullptr;
   read_done_ = nullptr;
+  read_buffer_ = nullptr;
+  CefPostTask(TID_IO, base::BindOnce(&ResourceJob::AbortOnIo,
+                                     CefRefPtr<ResourceJob>(this)));
+}
+
+void ResourceJob::AbortOnIo() {
+  if (state_ != State::kDone && state_ != State::kIdle) {
+    state_ = State::kDone;
+    if (handler_) {
+      handler_->Cancel();
+    }
+  }
+  state_ = State::kDone;
+  handler_ = nullptr;
+}
+
+void StopResourceHandlers() {
+  g_handlers_stopped = true;
+  if (!g_io_used) {
+    return;
+  }
+  // A task behind whatever the IO thread is doing now.
+  struct Barrier {
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool passed = false;
+  };
+  auto barrier = std::make_shared<Barrier>();
+  if (!CefPostTask(TID_IO, base::BindOnce(
+                               [](std::shared_ptr<Barrier> b) {
+                                 std::lock_guard<std::mutex> lock(b->mutex);
+                                 b->passed = true;
+                                 b->cond.notify_all();
+                               },
+                               barrier))) {
+    return;
+  }
+  std::unique_lock<std::mutex> lock(barrier->mutex);
+  barrier->cond.wait_for(lock, std::chrono::seconds(5),
+                         [&barrier] { return barrier->passed; });
 }
 
 }  // namespace cefcompat

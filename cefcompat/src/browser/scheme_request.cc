@@ -106,27 +106,31 @@ void AnswerSchemeRequest(WebKitURISchemeRequest* request,
   }
   CefRefPtr<BrowserImpl> browser =
       BrowserImpl::FromWebView(webkit_uri_scheme_request_get_web_view(request));
+  CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
   CefRefPtr<RequestImpl> cef_request = RequestFrom(request);
-  CefRefPtr<CefResourceHandler> handler =
-      factory->Create(browser, browser ? browser->GetMainFrame() : nullptr,
-                      scheme, cef_request);
-  if (!handler) {
-    FailRequest(request, "request not handled");
-    return;
-  }
+  // The factory runs on the IO thread, as in CEF.
+  ResourceJob::HandlerMaker make_handler = [factory, browser, frame, scheme,
+                                            cef_request] {
+    return factory->Create(browser, frame, scheme, cef_request);
+  };
   g_object_ref(request);
   // The job holds itself through the callback until the headers are known.
   CefRefPtr<ResourceJob>* self = new CefRefPtr<ResourceJob>();
-  *self = new ResourceJob(handler, cef_request, [request, self](bool ok) {
-    CefRefPtr<ResourceJob> job = *self;
-    delete self;
-    if (ok) {
-      FinishWithResponse(request, job);
-    } else {
-      FailRequest(request, "request cancelled by its handler");
-    }
-    g_object_unref(request);
-  });
+  *self = new ResourceJob(
+      std::move(make_handler), cef_request,
+      [request, self](bool ok) {
+        CefRefPtr<ResourceJob> job = *self;
+        delete self;
+        if (ok) {
+          FinishWithResponse(request, job);
+        } else if (!job->handler_made()) {
+          FailRequest(request, "request not handled");
+        } else {
+          FailRequest(request, "request cancelled by its handler");
+        }
+        g_object_unref(request);
+      },
+      ResourceJob::BodyStart::kAsAnswered, kBodyReadAhead);
   CefRefPtr<ResourceJob> job = *self;
   job->Start();
 }

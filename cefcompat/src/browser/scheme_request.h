@@ -11,7 +11,8 @@
 namespace cefcompat {
 
 // Answers |request| through a handler from |factory|; fails it when
-// |factory| is null or makes no handler. UI thread.
+// |factory| is null or makes no handler. UI thread; the factory and the
+// handler run on the IO thread.
 void AnswerSchemeRequest(WebKitURISchemeRequest* request,
                          CefRefPtr<CefSchemeHandlerFactory> factory);
 

@@ -1,7 +1,8 @@
 // Tasks. The process's main thread runs the GLib main loop and is CEF's UI
-// thread; cefcompat also serves the IO thread's work there (the scheme
-// handler runs one call at a time on it), and the file threads' work on a
-// worker thread.
+// thread (and the renderer's main thread in a web process). CEF's IO thread,
+// where scheme handler factories and resource handlers run one call at a
+// time, is a thread of its own with its own main context, and so are the
+// file threads (one worker thread for all of them).
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "src/common/logging_impl.h"
+#include "src/common/tsan_annotations.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ bool OnMainThread() {
 }
 
 bool IsMainThreadId(CefThreadId id) {
-  return id == TID_UI || id == TID_IO || id == TID_RENDERER;
+  return id == TID_UI || id == TID_RENDERER;
 }
 
 bool IsFileThreadId(CefThreadId id) {
@@ -29,28 +31,57 @@ bool IsFileThreadId(CefThreadId id) {
          id == TID_FILE_USER_BLOCKING || id == TID_PROCESS_LAUNCHER;
 }
 
-// One worker thread with its own main context for the file threads.
+bool IsKnownThreadId(CefThreadId id) {
+  return IsMainThreadId(id) || id == TID_IO || IsFileThreadId(id);
+}
+
+// A thread running its own main context (also its thread-default one, so
+// GIO's asynchronous calls made there complete there), for the life of the
+// process.
+GMainContext* NewLoopThread(const char* name) {
+  GMainContext* ctx = g_main_context_new();
+  GThread* thread = g_thread_new(
+      name,
+      [](gpointer data) -> gpointer {
+        GMainContext* c = static_cast<GMainContext*>(data);
+        g_main_context_push_thread_default(c);
+        GMainLoop* loop = g_main_loop_new(c, FALSE);
+        g_main_loop_run(loop);
+        return nullptr;
+      },
+      ctx);
+  g_thread_unref(thread);
+  return ctx;
+}
+
+// Started on first use.
 GMainContext* FileThreadContext() {
+  static GMainContext* context = NewLoopThread("cef_file");
+  return context;
+}
+
+// Null until the IO thread starts: asking whether this is it starts nothing.
+std::atomic<GMainContext*> g_io_context{nullptr};
+
+GMainContext* IoThreadContext() {
   static GMainContext* context = [] {
-    GMainContext* ctx = g_main_context_new();
-    GThread* thread = g_thread_new(
-        "cef_file",
-        [](gpointer data) -> gpointer {
-          GMainContext* c = static_cast<GMainContext*>(data);
-          g_main_context_push_thread_default(c);
-          GMainLoop* loop = g_main_loop_new(c, FALSE);
-          g_main_loop_run(loop);
-          return nullptr;
-        },
-        ctx);
-    g_thread_unref(thread);
+    GMainContext* ctx = NewLoopThread("cef_io");
+    g_io_context = ctx;
     return ctx;
   }();
   return context;
 }
 
+bool OnIoThread() {
+  GMainContext* context = g_io_context;
+  return context && g_main_context_is_owner(context);
+}
+
 gboolean RunTask(gpointer data) {
   CefTask* task = static_cast<CefTask*>(data);
+  // GLib's sources and locks are invisible to ThreadSanitizer: say that
+  // what the poster did comes before the task.
+  cefcompat::TsanAcquire(task);
   task->Execute();
   return G_SOURCE_REMOVE;
 }
@@ -68,6 +99,8 @@ bool Post(CefThreadId id, CefRefPtr<CefTask> task, int64_t delay_ms) {
   GMainContext* context = nullptr;
   if (IsMainThreadId(id)) {
     context = g_main_context_default();
+  } else if (id == TID_IO) {
+    context = IoThreadContext();
   } else if (IsFileThreadId(id)) {
     context = FileThreadContext();
   } else {
@@ -79,6 +112,7 @@ bool Post(CefThreadId id, CefRefPtr<CefTask> task, int64_t delay_ms) {
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   CefTask* raw = task.get();
   raw->AddRef();
+  cefcompat::TsanRelease(raw);
   g_source_set_callback(source, RunTask, raw, ReleaseTask);
   g_source_attach(source, context);
   g_source_unref(source);
@@ -111,12 +145,12 @@ class TaskRunnerImpl : public CefTaskRunner {
   explicit TaskRunnerImpl(CefThreadId id) : id_(id) {}
 
   bool IsSame(CefRefPtr<CefTaskRunner> that) override {
-    return that && that->BelongsToThread(id_) &&
-           (IsMainThreadId(id_) || IsFileThreadId(id_));
+    return that && that->BelongsToThread(id_) && IsKnownThreadId(id_);
   }
   bool BelongsToCurrentThread() override { return CefCurrentlyOn(id_); }
   bool BelongsToThread(CefThreadId id) override {
     return (IsMainThreadId(id) && IsMainThreadId(id_)) ||
+           (id == TID_IO && id_ == TID_IO) ||
            (IsFileThreadId(id) && IsFileThreadId(id_));
   }
   bool PostTask(CefRefPtr<CefTask> task) override { return Post(id_, task, 0); }
@@ -142,6 +176,9 @@ void SetTaskPostingEnabled(bool enabled) {
 bool CefCurrentlyOn(CefThreadId threadId) {
   if (IsMainThreadId(threadId)) {
     return OnMainThread();
+  }
+  if (threadId == TID_IO) {
+    return OnIoThread();
   }
   if (IsFileThreadId(threadId)) {
     return g_main_context_is_owner(FileThreadContext());
@@ -192,6 +229,9 @@ CefRefPtr<CefTaskRunner> CefTaskRunner::GetForCurrentThread() {
   if (OnMainThread()) {
     return new TaskRunnerImpl(TID_UI);
   }
+  if (OnIoThread()) {
+    return new TaskRunnerImpl(TID_IO);
+  }
   if (g_main_context_is_owner(FileThreadContext())) {
     return new TaskRunnerImpl(TID_FILE_BACKGROUND);
   }
@@ -200,7 +240,7 @@ CefRefPtr<CefTaskRunner> CefTaskRunner::GetForCurrentThread() {
 
 // static
 CefRefPtr<CefTaskRunner> CefTaskRunner::GetForThread(CefThreadId threadId) {
-  if (!IsMainThreadId(threadId) && !IsFileThreadId(threadId)) {
+  if (!IsKnownThreadId(threadId)) {
     return nullptr;
   }
   return new TaskRunnerImpl(threadId);

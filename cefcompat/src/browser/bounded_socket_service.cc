@@ -16,8 +16,8 @@ BoundedSocketService::BoundedSocketService(int max_connections,
                                  max_connections,
                                  FALSE,
                                  nullptr)) {
-  // A new GSocketService is already active; it accepts once Start() runs
-  // the main loop, so stop it until then.
+  // A new GSocketService is active already; nothing is accepted before
+  // Start().
   g_socket_service_stop(service_);
   g_signal_connect(service_, "incoming", G_CALLBACK(OnIncoming), this);
 }

@@ -1,6 +1,7 @@
 # Source lists of the two process sides.
 set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/body_flow.cc
+  src/browser/bounded_socket_service.cc
   src/browser/body_stream.cc
   src/browser/browser_creation.cc
   src/browser/browser_impl.cc

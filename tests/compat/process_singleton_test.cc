@@ -6,7 +6,6 @@
 
 #include "src/browser/process_singleton.h"
 
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 
 #include "include/cef_browser_process_handler.h"
 #include "src/browser/browser_globals.h"
+#include "tests/compat/race_scheduling.h"
 
 namespace {
 
@@ -67,29 +67,8 @@ void RunReady() {
 }
 
 TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
-  // One core, and workers that yield it to any thread they wake: the UI
-  // thread woken by a worker runs before that worker goes on, as often
-  // happens on a loaded machine. GLib gives every thread of its shared
-  // pools the scheduling of the thread that makes the first such pool.
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &all)) {
-      CPU_SET(cpu, &one);
-      break;
-    }
-  }
-  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-  std::thread([] {
-    sched_param param = {};
-    if (sched_setscheduler(0, SCHED_IDLE, &param) == 0) {
-      g_thread_pool_free(g_thread_pool_new([](gpointer, gpointer) {}, nullptr,
-                                           1, FALSE, nullptr),
-                         FALSE, TRUE);
-    }
-  }).join();
+  const compat_test::RaceScheduling race_scheduling;
+  ASSERT_TRUE(race_scheduling.ok());
   gchar* folder_path = g_dir_make_tmp("singleton-test-XXXXXX", nullptr);
   ASSERT_TRUE(folder_path);
   const std::string folder = folder_path;
@@ -154,7 +133,6 @@ TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
       g_file_test((folder + "/SingletonSocket").c_str(), G_FILE_TEST_EXISTS));
   remove((folder + "/SingletonLock").c_str());
   rmdir(folder.c_str());
-  sched_setaffinity(0, sizeof(all), &all);
 }
 
 }  // namespace

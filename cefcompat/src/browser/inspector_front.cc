@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "include/base/cef_logging.h"
+#include "src/browser/bounded_socket_service.h"
 
 namespace cefcompat {
 
@@ -23,7 +24,8 @@ const int kMaxConnections = 16;
 struct Front {
   int public_port = 0;
   int private_port = 0;
-  GSocketService* service = nullptr;
+  // Serves each connection on a worker thread, kMaxConnections at once.
+  BoundedSocketService* service = nullptr;
   // Cancelled when the front stops; ends every forwarded connection.
   GCancellable* cancellable = nullptr;
   bool stopped = false;  // UI thread only
@@ -128,23 +130,20 @@ void OnSpliced(GObject*, GAsyncResult* result, gpointer data) {
 gint g_sessions = 0;
 
 // Runs on a worker thread of the service, one per connection.
-gboolean OnConnection(GThreadedSocketService*,
-                      GSocketConnection* connection,
-                      GObject*,
-                      gpointer data) {
+void ServeConnection(GSocketConnection* connection, void* data) {
   const Front* front = static_cast<const Front*>(data);
   GSocket* socket = g_socket_connection_get_socket(connection);
   g_socket_set_timeout(socket, kHeadTimeoutSeconds);
   std::string head;
   std::string rest;
   if (!ReadHead(connection, &head, &rest)) {
-    return TRUE;
+    return;
   }
   std::string refusal = CheckInspectorRequest(head, front->public_port);
   if (!refusal.empty()) {
     LOG(WARNING) << "Refused a request on the debugging port: " << refusal;
     Respond(connection, refusal);
-    return TRUE;
+    return;
   }
   // An open inspector session may stay quiet for long.
   g_socket_set_timeout(socket, 0);
@@ -156,7 +155,7 @@ gboolean OnConnection(GThreadedSocketService*,
       front->cancellable, nullptr);
   g_object_unref(client);
   if (!upstream) {
-    return TRUE;
+    return;
   }
   g_socket_set_timeout(g_socket_connection_get_socket(upstream), 0);
   std::string sent = RewriteInspectorRequest(head) + rest;
@@ -180,7 +179,6 @@ gboolean OnConnection(GThreadedSocketService*,
     g_atomic_int_dec_and_test(&g_sessions);
   }
   g_object_unref(upstream);
-  return TRUE;
 }
 
 }  // namespace
@@ -244,27 +242,27 @@ bool StartInspectorFront(int public_port, int private_port) {
   front->public_port = public_port;
   front->private_port = private_port;
   front->cancellable = g_cancellable_new();
-  front->service = g_threaded_socket_service_new(kMaxConnections);
+  front->service =
+      new BoundedSocketService(kMaxConnections, ServeConnection, front);
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* address =
       g_inet_socket_address_new(loopback, static_cast<guint16>(public_port));
   g_object_unref(loopback);
   GError* error = nullptr;
   bool listening = g_socket_listener_add_address(
-      G_SOCKET_LISTENER(front->service), address, G_SOCKET_TYPE_STREAM,
+      front->service->listener(), address, G_SOCKET_TYPE_STREAM,
       G_SOCKET_PROTOCOL_TCP, nullptr, nullptr, &error);
   g_object_unref(address);
   if (!listening) {
     LOG(WARNING) << "Unable to open the debugging port " << public_port << ": "
                  << error->message;
     g_error_free(error);
-    g_object_unref(front->service);
+    front->service->Close();
     g_object_unref(front->cancellable);
     delete front;
     return false;
   }
-  g_signal_connect(front->service, "run", G_CALLBACK(OnConnection), front);
-  g_socket_service_start(front->service);
+  front->service->Start();
   g_front = front;
   return true;
 }
@@ -275,8 +273,8 @@ void StopInspectorFront() {
   }
   g_front->stopped = true;
   g_cancellable_cancel(g_front->cancellable);
-  g_socket_service_stop(g_front->service);
-  g_socket_listener_close(G_SOCKET_LISTENER(g_front->service));
+  g_front->service->Close();
+  g_front->service = nullptr;
   // The front itself stays: connection threads may still be ending.
 }
 

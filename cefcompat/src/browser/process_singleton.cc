@@ -17,6 +17,7 @@
 
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
+#include "src/browser/bounded_socket_service.h"
 #include "src/browser/browser_globals.h"
 
 namespace cefcompat {
@@ -28,18 +29,10 @@ int g_lock_fd = -1;
 std::string g_folder;
 // The private folder holding the listening socket; main thread only.
 std::string g_socket_folder;
-// Accepts on the UI thread and hands each connection to a worker of
-// |g_workers|, where its message is read. Not a GThreadedSocketService: that
-// one starts accepting again from the worker that frees a thread, and the UI
-// thread may then dispatch the new accept before it is fully set up (a
-// crash when a later start waits while all threads are busy). Here the
-// service is only ever stopped and started on the UI thread.
-GSocketService* g_service = nullptr;
-GThreadPool* g_workers = nullptr;
-// Connections accepted and not yet done with; UI thread only. At
-// kMaxConnections the service stops accepting, so that further peers wait
-// in the socket's backlog rather than in memory.
-int g_connections_in_hand = 0;
+// Reads each relaunch message on a worker thread; at kMaxConnections at
+// once, further peers wait in the socket's backlog rather than in memory.
+// Main thread only.
+BoundedSocketService* g_service = nullptr;
 const int kMaxConnections = 4;
 
 const gsize kMaxMessage = 1 << 20;
@@ -223,7 +216,7 @@ bool ReceiveAllBefore(GSocket* socket,
 }
 
 // Runs on a worker thread, one connection at a time.
-void ServeConnection(GSocketConnection* connection) {
+void ServeConnection(GSocketConnection* connection, void*) {
   GSocket* socket = g_socket_connection_get_socket(connection);
   if (!PeerIsSameUser(socket)) {
     LOG(WARNING) << "Refused a relaunch connection from another user";
@@ -276,36 +269,6 @@ void ServeConnection(GSocketConnection* connection) {
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
   g_output_stream_write_all(out, &ack, 1, nullptr, nullptr, nullptr);
   g_idle_add(DeliverHandOver, hand_over);
-}
-
-// UI thread: a worker is done with a connection.
-gboolean OnConnectionDone(gpointer) {
-  --g_connections_in_hand;
-  if (g_service && g_connections_in_hand < kMaxConnections &&
-      !g_socket_service_is_active(g_service)) {
-    g_socket_service_start(g_service);
-  }
-  return G_SOURCE_REMOVE;
-}
-
-// A worker thread of |g_workers|; owns a reference to |data|.
-void RunConnection(gpointer data, gpointer) {
-  GSocketConnection* connection = G_SOCKET_CONNECTION(data);
-  ServeConnection(connection);
-  g_object_unref(connection);
-  g_idle_add(OnConnectionDone, nullptr);
-}
-
-// UI thread, for each accepted connection.
-gboolean OnIncoming(GSocketService* service,
-                    GSocketConnection* connection,
-                    GObject* source,
-                    gpointer) {
-  if (++g_connections_in_hand >= kMaxConnections) {
-    g_socket_service_stop(service);
-  }
-  g_thread_pool_push(g_workers, g_object_ref(connection), nullptr);
-  return TRUE;
 }
 
 }  // namespace
@@ -379,10 +342,11 @@ void ProcessSingleton::StartListening() {
   }
   std::string socket_path = g_socket_folder + "/" + kSocketName;
   GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-  g_service = g_socket_service_new();
+  g_service =
+      new BoundedSocketService(kMaxConnections, ServeConnection, nullptr);
   GError* error = nullptr;
   bool listening = g_socket_listener_add_address(
-      G_SOCKET_LISTENER(g_service), address, G_SOCKET_TYPE_STREAM,
+      g_service->listener(), address, G_SOCKET_TYPE_STREAM,
       G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
   g_object_unref(address);
   // Later starts find the socket through a link in the data folder.
@@ -390,7 +354,7 @@ void ProcessSingleton::StartListening() {
   unlink(link_path.c_str());
   if (listening && symlink(socket_path.c_str(), link_path.c_str()) != 0) {
     LOG(WARNING) << "Unable to link " << link_path;
-    g_socket_listener_close(G_SOCKET_LISTENER(g_service));
+    g_socket_listener_close(g_service->listener());
     unlink(socket_path.c_str());
     listening = false;
   }
@@ -399,29 +363,22 @@ void ProcessSingleton::StartListening() {
       LOG(WARNING) << "Unable to listen for relaunches: " << error->message;
       g_error_free(error);
     }
-    g_object_unref(g_service);
+    g_service->Close();
     g_service = nullptr;
     rmdir(g_socket_folder.c_str());
     g_socket_folder.clear();
     return;
   }
-  g_workers = g_thread_pool_new(RunConnection, nullptr, kMaxConnections, FALSE,
-                                nullptr);
-  g_signal_connect(g_service, "incoming", G_CALLBACK(OnIncoming), nullptr);
-  g_socket_service_start(g_service);
+  g_service->Start();
 }
 
 // static
 void ProcessSingleton::Release() {
   if (g_service) {
-    g_socket_service_stop(g_service);
-    g_socket_listener_close(G_SOCKET_LISTENER(g_service));
-    g_object_unref(g_service);
-    g_service = nullptr;
     // Workers still reading finish on their own (each read has its time
-    // limit); their connections are their own.
-    g_thread_pool_free(g_workers, FALSE, FALSE);
-    g_workers = nullptr;
+    // limit).
+    g_service->Close();
+    g_service = nullptr;
     std::string socket_path = g_socket_folder + "/" + kSocketName;
     // The link goes only while it is still ours.
     char buffer[PATH_MAX];

@@ -126,12 +126,31 @@ return tally;
 """
 
 
+# Every response first, then the bodies: until a body is read, its request
+# keeps its file open.
+FETCH_HELD = """
+const count = %d;
+const responses = await Promise.all(Array.from({length: count}, (_, i) =>
+    fetch('b' + (i %% 10) + '.txt?n=' + i, {cache: 'no-store'})
+        .catch((e) => null)));
+const tally = {};
+for (const r of responses) {
+  const a = r ? r.status + ':' + (await r.text()).length : 'failed';
+  tally[a] = (tally[a] || 0) + 1;
+}
+return tally;
+"""
+BIG_FILE = 1024 * 1024
+
+
 class ManyRequestsTest(ShellTestCase):
 
-    def make_many(self):
+    def make_many(self, big=False):
         www = {"index.html": page()}
         for i in range(50):
             www["f%d.txt" % i] = "x" * 100
+        for i in range(10 if big else 0):
+            www["b%d.txt" % i] = "x" * BIG_FILE
         return self.make_app(PACKAGE, www=www)
 
     def start_with_file_limit(self, app, soft, hard):
@@ -170,18 +189,23 @@ class ManyRequestsTest(ShellTestCase):
                         what="the extension's answer")
 
     def test_requests_beyond_the_limit_get_500_at_once(self):
-        app = self.make_many()
+        app = self.make_many(big=True)
         app.start(self.x)
         app.wait_loaded()
-        # Leave the running program only a few spare descriptors, so that
-        # requests run out of them whatever the machine's pace.
+        # Leave the running program only a few spare descriptors. Each body
+        # is larger than what is read ahead of the page, and the page reads
+        # none until every response has come, so each answered request
+        # holds its file open until then and requests run out of
+        # descriptors whatever the machine's pace.
         in_use = len(os.listdir("/proc/%d/fd" % app.proc.pid))
         resource.prlimit(app.proc.pid, resource.RLIMIT_NOFILE,
                          (in_use + 40, in_use + 40))
-        tally = app.js(FETCH_MANY % 1500, timeout=120)
-        self.assertEqual(sum(tally.values()), 1500, tally)
-        self.assertEqual(set(tally) - {"200:100", "500:81"}, set(), tally)
+        tally = app.js(FETCH_HELD % 120, timeout=120)
+        self.assertEqual(sum(tally.values()), 120, tally)
+        self.assertEqual(set(tally) - {"200:%d" % BIG_FILE, "500:81"}, set(),
+                         tally)
         self.assertIn("500:81", tally)
+        self.assertIn("200:%d" % BIG_FILE, tally)
         # Afterwards the descriptors are free again: fewer requests at once
         # than there are spare descriptors all succeed.
         self.assertEqual(app.js(FETCH_MANY % 20, timeout=60),

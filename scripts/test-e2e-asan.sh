@@ -10,6 +10,7 @@
 # BUILD_DIR overrides the folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/sanitizer-reports.sh
 build="${BUILD_DIR:-build-e2e-asan}"
 
 bash scripts/install-deps.sh
@@ -40,12 +41,4 @@ status=0
 ctest --test-dir "$build" -L e2e -E 'e2e_(wayland|media)$' \
       --output-on-failure || status=1
 
-found=0
-for report in "$reports"/*; do
-  [ -e "$report" ] || continue
-  found=$((found + 1))
-  echo "=== $(basename "$report")"
-  head -80 "$report"
-done
-echo "sanitizer reports from linux-shell: $found"
-[ "$found" -eq 0 ] && [ "$status" -eq 0 ]
+sanitizer_reports "$reports" "sanitizer reports from linux-shell" && [ "$status" -eq 0 ]

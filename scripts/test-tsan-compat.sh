@@ -11,6 +11,7 @@
 # folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/sanitizer-reports.sh
 build="${BUILD_DIR:-build-tsan-compat}"
 
 bash scripts/install-deps.sh
@@ -41,12 +42,4 @@ done
 ctest --test-dir "$build" -R 'e2e_(files|load)$' --output-on-failure ||
   status=1
 
-found=0
-for report in "$reports"/*; do
-  [ -e "$report" ] || continue
-  found=$((found + 1))
-  echo "=== $(basename "$report")"
-  head -80 "$report"
-done
-echo "ThreadSanitizer reports: $found"
-[ "$found" -eq 0 ] && [ "$status" -eq 0 ]
+sanitizer_reports "$reports" "ThreadSanitizer reports" && [ "$status" -eq 0 ]

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/compat/race_scheduling.h"
+#include "tests/compat/socket_test_util.h"
 
 namespace {
 
@@ -108,23 +109,12 @@ int FreeLoopbackPort() {
 
 // A connection to the loopback |port|; -1 on failure.
 int Connect(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
-                         sizeof(address)) != 0) {
-    close(fd);
-    fd = -1;
-  }
-  return fd;
-}
-
-// Runs what is ready on the UI thread's context, without waiting.
-void RunReady() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  return compat_test::ConnectStream(
+      AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof(address));
 }
 
 // Accepting resumes just as the waiting request is ready, when an accept
@@ -152,7 +142,7 @@ TEST(InspectorFrontTest, RequestWaitingBehindBusyConnectionsIsServed) {
     for (int i = 0; i < kBusyConnections; ++i) {
       busy.push_back(Connect(port));
       ASSERT_GE(busy.back(), 0);
-      RunReady();
+      compat_test::RunReady();
     }
 
     // A request queues behind them (its answer is read on another thread:
@@ -190,7 +180,7 @@ TEST(InspectorFrontTest, RequestWaitingBehindBusyConnectionsIsServed) {
 
   g_source_remove(ticks);
   cefcompat::StopInspectorFront();
-  RunReady();
+  compat_test::RunReady();
 }
 
 }  // namespace

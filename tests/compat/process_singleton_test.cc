@@ -22,6 +22,7 @@
 #include "include/cef_browser_process_handler.h"
 #include "src/browser/browser_globals.h"
 #include "tests/compat/race_scheduling.h"
+#include "tests/compat/socket_test_util.h"
 
 namespace {
 
@@ -48,22 +49,11 @@ class RecordingHandler : public CefBrowserProcessHandler {
 
 // A peer that connects and sends nothing; -1 on failure.
 int ConnectIdle(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address = {};
   address.sun_family = AF_UNIX;
   path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
-                         sizeof(address)) != 0) {
-    close(fd);
-    fd = -1;
-  }
-  return fd;
-}
-
-// Runs what is ready on the UI thread's context, without waiting.
-void RunReady() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  return compat_test::ConnectStream(
+      AF_UNIX, reinterpret_cast<sockaddr*>(&address), sizeof(address));
 }
 
 TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
@@ -97,7 +87,7 @@ TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
       busy.push_back(ConnectIdle(socket_path));
       ASSERT_GE(busy.back(), 0);
     }
-    RunReady();
+    compat_test::RunReady();
 
     // A later start (on another thread: it blocks until answered) queues
     // behind them; then the busy peers leave.
@@ -127,7 +117,7 @@ TEST(ProcessSingletonTest, LaterStartWaitingBehindBusyPeersIsHandedOver) {
 
   g_source_remove(ticks);
   ProcessSingleton::Release();
-  RunReady();
+  compat_test::RunReady();
   cefcompat::Globals().process_handler = nullptr;
   EXPECT_FALSE(
       g_file_test((folder + "/SingletonSocket").c_str(), G_FILE_TEST_EXISTS));

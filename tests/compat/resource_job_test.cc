@@ -48,7 +48,12 @@ struct Case {
   bool headers_ok;
   size_t first;  // the body expected: bytes first..last of the resource
   size_t last;
+  // Added to the length the handler declares (kUnknownLength: it declares
+  // none): the body is what Read gives, whatever the length said.
+  int declared_error = 0;
 };
+
+constexpr int kUnknownLength = 1 << 30;
 
 // Failures name the case, not its bytes.
 void PrintTo(const Case& c, std::ostream* os) {
@@ -155,6 +160,9 @@ class ScriptedHandler : public CefResourceHandler {
       end_ = kSize;
       response_length = kSize;
     }
+    response_length = case_.declared_error == kUnknownLength
+                          ? -1
+                          : response_length + case_.declared_error;
   }
 
   bool Skip(int64_t bytes_to_skip,
@@ -366,7 +374,21 @@ INSTANTIATE_TEST_SUITE_P(
              ReadWay::kResponseAtOnce, false, kRange, true, 100, kSize - 1},
         Case{"WholeAnswerFromRequestedRangeWithoutSkip", OpenWay::kDecline,
              ProcessWay::kContinueInside, SkipWay::kNone,
-             ReadWay::kResponseAtOnce, false, kRange, true, 100, kSize - 1}),
+             ReadWay::kResponseAtOnce, false, kRange, true, 100, kSize - 1},
+        // A length that is wrong or missing does not cut or stretch the body.
+        Case{"DeclaredLengthShort", OpenWay::kAtOnce, ProcessWay::kRefuse,
+             SkipWay::kAtOnce, ReadWay::kAtOnce, true, kAnswered, true, 100,
+             199, -40},
+        Case{"DeclaredLengthLong", OpenWay::kAtOnce, ProcessWay::kRefuse,
+             SkipWay::kAtOnce, ReadWay::kLater, true, kAnswered, true, 100,
+             199, 40},
+        Case{"DeclaredLengthUnknown", OpenWay::kAtOnce, ProcessWay::kRefuse,
+             SkipWay::kAtOnce, ReadWay::kAtOnce, true, kAnswered, true, 100,
+             199, kUnknownLength},
+        Case{"WholeAnswerDeclaredShortFromRequestedRange", OpenWay::kDecline,
+             ProcessWay::kContinueInside, SkipWay::kAtOnce,
+             ReadWay::kResponseAtOnce, false, kRange, true, 100, kSize - 1,
+             -950}),
     [](const testing::TestParamInfo<Case>& info) {
       return std::string(info.param.name);
     });

@@ -24,6 +24,8 @@ namespace {
 constexpr size_t kBlock = 64 << 10;
 // Reads of up to this many bytes are appended to the last piece.
 constexpr size_t kSmallRead = 4096;
+// The read that finds the end of a body of known length.
+constexpr size_t kEndProbe = 4096;
 
 // Set once the program's message loop has ended: no handler is called again
 // but for Cancel.
@@ -149,17 +151,22 @@ void ResourceJob::StartOnIo() {
     if (!aborted && !g_handlers_stopped) {
       handler_ = make_handler_();
     }
-    // What the maker holds (a browser, a frame) belongs to the UI thread.
-    CefPostTask(TID_UI, base::BindOnce([](const HandlerMaker&) {},
-                                       std::move(make_handler_)));
-    make_handler_ = nullptr;
     handler_made_ = handler_ != nullptr;
   }
   if (aborted) {
+    // What the maker holds (a browser, a frame) belongs to the UI thread.
+    if (make_handler_) {
+      CefPostTask(TID_UI, base::BindOnce([](const HandlerMaker&) {},
+                                         std::move(make_handler_)));
+    }
+    make_handler_ = nullptr;
     state_ = State::kDone;
     handler_ = nullptr;
     return;
   }
+  // Otherwise it goes back to the UI thread with the headers.
+  spent_maker_ = std::move(make_handler_);
+  make_handler_ = nullptr;
   if (!handler_ || g_handlers_stopped) {
     FinishHeaders(false);
     return;
@@ -226,6 +233,7 @@ void ResourceJob::RequestHeaders() {
   CefString redirect;
   handler_->GetResponseHeaders(response_, length, redirect);
   response_length_ = length;
+  body_left_ = length;
   if (response_->GetError() != ERR_NONE) {
     FinishHeaders(false);
     return;
@@ -236,6 +244,7 @@ void ResourceJob::RequestHeaders() {
              body_start_ == BodyStart::kRequestedRange) {
     // The handler ignored the range and answers with the whole body.
     skip_remaining_ = RequestedFirstByte(request_);
+    body_left_ = length >= skip_remaining_ ? length - skip_remaining_ : -1;
   }
   if (skip_remaining_ > 0) {
     state_ = State::kSkipping;
@@ -310,6 +319,7 @@ void ResourceJob::FinishHeaders(bool ok) {
 }
 
 void ResourceJob::OnHeadersKnown(bool ok) {
+  spent_maker_ = nullptr;
   std::function<void(bool)> callback = std::move(on_headers_);
   on_headers_ = nullptr;
   if (callback) {
@@ -329,6 +339,12 @@ void ResourceJob::Pump() {
         return;
       }
       want = std::min(kBlock, target - ready_bytes_);
+    }
+    // A body of known length is read in a block of its size (and its end
+    // with a small one): most files an app loads are far below kBlock.
+    if (body_left_ >= 0) {
+      want = std::min<size_t>(
+          want, std::max<int64_t>(body_left_, static_cast<int64_t>(kEndProbe)));
     }
     block_.resize(want);
     if (!ReadMore()) {
@@ -442,6 +458,9 @@ void ResourceJob::CompleteRead(int64_t result) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (result > 0) {
     const size_t n = static_cast<size_t>(result);
+    if (body_left_ >= 0) {
+      body_left_ = std::max<int64_t>(0, body_left_ - result);
+    }
     ready_bytes_ += n;
     if (n <= kSmallRead && !pieces_.empty() &&
         pieces_.back().size() + n <= kBlock) {
@@ -574,6 +593,13 @@ void ResourceJob::Abort() {
 }
 
 void ResourceJob::AbortOnIo() {
+  if (state_ == State::kOpening || state_ == State::kHeaders ||
+      state_ == State::kSkipping) {
+    // No headers go to the UI thread now: the maker goes back alone.
+    CefPostTask(TID_UI, base::BindOnce([](const HandlerMaker&) {},
+                                       std::move(spent_maker_)));
+    spent_maker_ = nullptr;
+  }
   if (state_ != State::kDone && state_ != State::kIdle) {
     state_ = State::kDone;
     if (handler_) {

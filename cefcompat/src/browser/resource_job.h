@@ -114,7 +114,8 @@ class ResourceJob : public virtual CefBaseRefCounted {
 
   // Used on the IO thread only.
   CefRefPtr<CefResourceHandler> handler_;  // released once the job is done
-  HandlerMaker make_handler_;              // handed to the UI thread when run
+  HandlerMaker make_handler_;              // moved to |spent_maker_| when run
+  int64_t body_left_ = -1;  // bytes the handler has still to give, if known
   State state_ = State::kIdle;
   int64_t skip_remaining_ = 0;
   int64_t discard_remaining_ = 0;  // skip done by reading, if Skip fails
@@ -133,7 +134,9 @@ class ResourceJob : public virtual CefBaseRefCounted {
   const BodyStart body_start_;
   const size_t read_ahead_;
 
-  // Used on the UI thread only.
+  // Used on the UI thread only (set on the IO thread before |on_headers| is
+  // posted): the maker once run, released with the headers.
+  HandlerMaker spent_maker_;
   std::function<void(bool)> on_headers_;
   char* read_buffer_ = nullptr;  // the pending Read's, valid until read_done_
   size_t read_size_ = 0;

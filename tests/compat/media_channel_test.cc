@@ -1,6 +1,6 @@
 // Media channels: the web-process client against the browser's end (real
-// handlers answering on this thread's loop) and against a hand-driven peer
-// for the stream states a cancel can leave.
+// handlers answering on the IO thread) and against a hand-driven peer for
+// the stream states a cancel can leave.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -9,16 +9,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "include/cef_scheme.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "src/browser/media_channel_host.h"
 #include "src/common/logging_impl.h"
 #include "src/common/media_channel_wire.h"
@@ -85,7 +90,7 @@ class MediaChannelTest : public testing::Test {
   }
 
   // Runs |client| on a thread of its own, as a media source's streaming
-  // thread, while this thread's loop serves the browser end.
+  // thread, while this (the UI) thread's loop turns.
   static void RunClient(std::function<void()> client) {
     std::atomic<bool> done{false};
     std::thread thread([&] {
@@ -139,6 +144,29 @@ TEST_F(MediaChannelTest, AnswersComeFromTheSchemesHandlers) {
   }
 }
 
+TEST_F(MediaChannelTest, AnswersComeWhileTheUiThreadIsBusy) {
+  int fd = cefcompat::OpenMediaChannel();
+  ASSERT_GE(fd, 0);
+  MediaRange got;
+  auto client = std::async(std::launch::async, [&] {
+    MediaChannel channel(fd);
+    return channel.Fetch("channel-test://host/ok", 4096, 600000, nullptr,
+                         &got);
+  });
+  // This thread's loop does not turn: a game busy drawing, say.
+  bool answered =
+      client.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(answered);
+  while (!answered) {  // lets a broken host finish, to end the test
+    g_main_context_iteration(nullptr, FALSE);
+    answered = client.wait_for(std::chrono::milliseconds(1)) ==
+               std::future_status::ready;
+  }
+  EXPECT_EQ(Result::kOk, client.get());
+  EXPECT_EQ(206, got.status);
+  EXPECT_TRUE(SameBytes(Bytes(4096, 600000), got.data));
+}
+
 TEST_F(MediaChannelTest, FetchAfterACancelGetsItsOwnAnswer) {
   int fd = cefcompat::OpenMediaChannel();
   ASSERT_GE(fd, 0);
@@ -178,9 +206,18 @@ TEST_F(MediaChannelTest, OverlongUrlEndsTheChannel) {
   close(fd);
 }
 
+// Returns once the IO thread has run what was posted to it before.
+void WaitForIoThread() {
+  std::promise<void> passed;
+  CefPostTask(
+      TID_IO,
+      base::BindOnce([](std::promise<void>* p) { p->set_value(); }, &passed));
+  passed.get_future().wait();
+}
+
 // Web ends that ask for too much, too often, or never read: the browser end
-// holds a piece at a time per channel, keeps its loop turning between
-// pieces, and keeps a bounded number of channels.
+// holds a piece at a time per channel, keeps the IO thread's loop turning
+// between pieces, and keeps a bounded number of channels.
 class MediaChannelHostileTest : public MediaChannelTest {
  protected:
   static void SendRequest(int fd, int64_t offset, int64_t length) {
@@ -206,10 +243,14 @@ class MediaChannelHostileTest : public MediaChannelTest {
     return true;
   }
 
-  // Runs the loop until it has had nothing to do for a while.
+  // Runs this thread's loop and waits for the IO thread until neither has
+  // had anything to do, nor has a handler given a byte, for a while.
   static void RunUntilIdle() {
     for (int quiet = 0; quiet < 20;) {
-      if (g_main_context_iteration(nullptr, FALSE)) {
+      int64_t served = piece_handler::g_bytes_served;
+      bool busy = g_main_context_iteration(nullptr, FALSE);
+      WaitForIoThread();
+      if (busy || served != piece_handler::g_bytes_served) {
         quiet = 0;
       } else {
         ++quiet;
@@ -217,6 +258,39 @@ class MediaChannelHostileTest : public MediaChannelTest {
       }
     }
   }
+
+  // Counts, on every turn of the IO thread's loop, the most bytes the
+  // handlers gave between two turns, until stopped.
+  class IoTurns {
+   public:
+    IoTurns() { Post(this); }
+    ~IoTurns() {
+      stop_ = true;
+      while (!stopped_) {
+        g_usleep(1000);
+      }
+    }
+    int64_t most() const { return most_; }
+
+   private:
+    static void Post(IoTurns* turns) {
+      CefPostTask(TID_IO, base::BindOnce(&IoTurns::Turn, turns));
+    }
+    static void Turn(IoTurns* turns) {
+      int64_t now = piece_handler::g_bytes_served;
+      turns->most_ = std::max<int64_t>(turns->most_, now - turns->at_last_);
+      turns->at_last_ = now;
+      if (turns->stop_) {
+        turns->stopped_ = true;
+      } else {
+        Post(turns);
+      }
+    }
+    int64_t at_last_ = piece_handler::g_bytes_served;
+    std::atomic<int64_t> most_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> stopped_{false};
+  };
 };
 
 TEST_F(MediaChannelHostileTest, HugeLengthsAreAnsweredInPiecesUpToTheBound) {
@@ -230,23 +304,10 @@ TEST_F(MediaChannelHostileTest, HugeLengthsAreAnsweredInPiecesUpToTheBound) {
     int fd = cefcompat::OpenMediaChannel();
     ASSERT_GE(fd, 0);
     SendRequest(fd, c.offset, c.length);
-    // What the handler gives between two turns of the loop: one piece, not
-    // the whole range at once. The ticker has the priority of input events
-    // and of the engine's own messages.
-    struct Turns {
-      int64_t served_at_last = piece_handler::g_bytes_served;
-      int64_t most = 0;
-    } turns;
-    guint ticker = g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* turns = static_cast<Turns*>(data);
-          int64_t now = piece_handler::g_bytes_served;
-          turns->most = std::max(turns->most, now - turns->served_at_last);
-          turns->served_at_last = now;
-          return G_SOURCE_CONTINUE;
-        },
-        &turns, nullptr);
+    // What the handler gives between two turns of the IO thread's loop: one
+    // piece, not the whole range at once (other channels and requests are
+    // served there too).
+    auto turns = std::make_unique<IoTurns>();
     std::string body;
     size_t pieces = 0;
     size_t largest = 0;
@@ -267,14 +328,15 @@ TEST_F(MediaChannelHostileTest, HugeLengthsAreAnsweredInPiecesUpToTheBound) {
         }
       }
     });
-    g_source_remove(ticker);
+    int64_t most = turns->most();
+    turns.reset();
     close(fd);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(SameBytes(Bytes(c.offset, cefcompat::kMaxMediaChannelRange),
                           std::vector<char>(body.begin(), body.end())));
     EXPECT_LE(largest, cefcompat::kMediaChannelPiece);
     EXPECT_GT(pieces, 1u);
-    EXPECT_LE(turns.most, 2 * int64_t{cefcompat::kMediaChannelPiece});
+    EXPECT_LE(most, 2 * int64_t{cefcompat::kMediaChannelPiece});
   }
 }
 

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "src/browser/media_range_fetcher.h"
 #include "src/common/media_channel_wire.h"
 #include "src/common/value_codec.h"
@@ -20,13 +23,18 @@ namespace cefcompat {
 
 namespace {
 
-int g_channels = 0;  // open channels; UI thread
+// Open channels: counted up on the UI thread when one is made, down on the
+// IO thread when it ends.
+std::atomic<int> g_channels{0};
 
-// One channel. Each pending GIO operation holds a reference, so the channel
-// lives until its socket ends and no operation is left. UI thread only.
+// One channel, served on the IO thread (its GIO operations complete on that
+// thread's loop, and the handler runs there too): a seek waits for no other
+// thread, however busy the UI thread is. Each pending GIO operation holds a
+// reference, so the channel lives until its socket ends and no operation is
+// left. IO thread only.
 class ChannelHost : public std::enable_shared_from_this<ChannelHost> {
  public:
-  explicit ChannelHost(GIOStream* stream) : stream_(stream) { ++g_channels; }
+  explicit ChannelHost(GIOStream* stream) : stream_(stream) {}
   ~ChannelHost() {
     g_io_stream_close(stream_, nullptr, nullptr);
     g_object_unref(stream_);
@@ -128,26 +136,38 @@ class ChannelHost : public std::enable_shared_from_this<ChannelHost> {
   std::function<void()> more_;  // reads the next piece once this is written
 };
 
-}  // namespace
-
-int OpenMediaChannel() {
-  if (g_channels >= kMaxMediaChannels) {
-    return -1;  // the media element fails to open, as for a missing file
-  }
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-    return -1;
-  }
-  GSocket* socket = g_socket_new_from_fd(fds[0], nullptr);
+// Serves the browser's end |fd| of a channel. IO thread.
+void ServeChannel(int fd) {
+  GSocket* socket = g_socket_new_from_fd(fd, nullptr);
   if (!socket) {
-    close(fds[0]);
-    close(fds[1]);
-    return -1;
+    close(fd);
+    --g_channels;
+    return;
   }
   GSocketConnection* connection =
       g_socket_connection_factory_create_connection(socket);
   g_object_unref(socket);
   std::make_shared<ChannelHost>(G_IO_STREAM(connection))->ReadRequest();
+}
+
+}  // namespace
+
+int OpenMediaChannel() {
+  if (++g_channels > kMaxMediaChannels) {
+    --g_channels;
+    return -1;  // the media element fails to open, as for a missing file
+  }
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    --g_channels;
+    return -1;
+  }
+  if (!CefPostTask(TID_IO, base::BindOnce(&ServeChannel, fds[0]))) {
+    close(fds[0]);
+    close(fds[1]);
+    --g_channels;
+    return -1;
+  }
   return fds[1];
 }
 

@@ -22,8 +22,9 @@ namespace cefcompat {
 namespace {
 
 // One range being fetched. Kept alive by whatever waits on it: the job's
-// pending answer, or the sink's |more|. UI thread only (the handler runs on
-// the IO thread, through the job).
+// pending answer, or the sink's |more|. Used on the thread that started it,
+// the UI or the IO thread (the handler runs on the IO thread, through the
+// job).
 class MediaFetch : public std::enable_shared_from_this<MediaFetch> {
  public:
   MediaFetch(MediaPieceSink sink, int64_t want)
@@ -116,7 +117,8 @@ class MediaFetch : public std::enable_shared_from_this<MediaFetch> {
     job_ = nullptr;
     job->Abort();
     // Released from the loop: this may run inside one of the job's calls.
-    CefPostTask(TID_UI, base::BindOnce([](CefRefPtr<ResourceJob>) {}, job));
+    CefPostTask(CefCurrentlyOn(TID_IO) ? TID_IO : TID_UI,
+                base::BindOnce([](CefRefPtr<ResourceJob>) {}, job));
   }
 
   MediaPieceSink sink_;

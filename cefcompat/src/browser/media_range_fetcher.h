@@ -22,8 +22,8 @@ struct MediaPiece {
 };
 
 // Gets each piece in order. After a piece that is not the last, the fetch
-// waits until |more| is called (from the UI thread's loop, not from inside
-// the sink); dropping |more| uncalled ends the fetch and cancels the
+// waits until |more| is called (from the calling thread's loop, not from
+// inside the sink); dropping |more| uncalled ends the fetch and cancels the
 // handler. After the last piece, |more| does nothing. So whoever forwards the
 // pieces decides the pace, and no more than two pieces are ever held (the
 // one handed over, and the next, read ahead on the IO thread).
@@ -32,7 +32,9 @@ using MediaPieceSink =
 
 // Fetches |length| bytes of |url| from |offset| through the handler of the
 // factory registered for it. The first piece may reach |sink| before this
-// returns. UI thread; the factory and handler run on the IO thread.
+// returns. UI or IO thread: |sink| is called on the same thread; the factory
+// and handler run on the IO thread (a fetch started there waits for no
+// other thread).
 void FetchMediaRange(const std::string& url,
                      int64_t offset,
                      int64_t length,

@@ -136,6 +136,7 @@ ResourceJob::ResourceJob(CefRefPtr<CefResourceHandler> handler,
 ResourceJob::~ResourceJob() = default;
 
 void ResourceJob::Start() {
+  home_ = CefCurrentlyOn(TID_IO) ? TID_IO : TID_UI;
   g_io_used = true;
   CefPostTask(TID_IO, base::BindOnce(&ResourceJob::StartOnIo,
                                      CefRefPtr<ResourceJob>(this)));
@@ -154,9 +155,9 @@ void ResourceJob::StartOnIo() {
     handler_made_ = handler_ != nullptr;
   }
   if (aborted) {
-    // What the maker holds (a browser, a frame) belongs to the UI thread.
+    // What the maker holds (a browser, a frame) belongs to the job's home.
     if (make_handler_) {
-      CefPostTask(TID_UI, base::BindOnce([](const HandlerMaker&) {},
+      CefPostTask(home_, base::BindOnce([](const HandlerMaker&) {},
                                          std::move(make_handler_)));
     }
     make_handler_ = nullptr;
@@ -302,7 +303,7 @@ void ResourceJob::FinishHeaders(bool ok) {
     ended_ = true;
     end_result_ = -1;
   }
-  CefPostTask(TID_UI, base::BindOnce(&ResourceJob::OnHeadersKnown,
+  CefPostTask(home_, base::BindOnce(&ResourceJob::OnHeadersKnown,
                                      CefRefPtr<ResourceJob>(this), ok));
   if (!ok || read_ahead_ == 0) {
     return;
@@ -364,7 +365,7 @@ void ResourceJob::PostDeliverLocked(bool pausing) {
   // no more bytes are coming for now: not a hop per tiny handler read.
   if (ended_ || ready_bytes_ >= demand_ || (pausing && ready_bytes_ > 0)) {
     deliver_posted_ = true;
-    CefPostTask(TID_UI, base::BindOnce(&ResourceJob::Deliver,
+    CefPostTask(home_, base::BindOnce(&ResourceJob::Deliver,
                                        CefRefPtr<ResourceJob>(this)));
   }
 }
@@ -595,8 +596,8 @@ void ResourceJob::Abort() {
 void ResourceJob::AbortOnIo() {
   if (state_ == State::kOpening || state_ == State::kHeaders ||
       state_ == State::kSkipping) {
-    // No headers go to the UI thread now: the maker goes back alone.
-    CefPostTask(TID_UI, base::BindOnce([](const HandlerMaker&) {},
+    // No headers go home now: the maker goes back alone.
+    CefPostTask(home_, base::BindOnce([](const HandlerMaker&) {},
                                        std::move(spent_maker_)));
     spent_maker_ = nullptr;
   }

@@ -3,11 +3,11 @@
 //
 // Threads: as in CEF, every handler call (and the factory's Create) happens
 // on the IO thread, one at a time; callbacks that the handler runs (from any
-// thread) are brought back to it. The job's own methods are called on the UI
-// thread (ReadBlocking on any thread but the IO thread), and its answers
-// come back there. The body crosses in pieces: the IO thread reads ahead
-// into a small queue that the UI thread takes from, so neither waits for the
-// other.
+// thread) are brought back to it. The job's own methods are called on its
+// home thread, the one that starts it: the UI thread, or the IO thread itself
+// (ReadBlocking on any thread but the IO thread), and its answers come back
+// there. The body crosses in pieces: the IO thread reads ahead into a small
+// queue that the home thread takes from, so neither waits for the other.
 #ifndef CEFCOMPAT_SRC_BROWSER_RESOURCE_JOB_H_
 #define CEFCOMPAT_SRC_BROWSER_RESOURCE_JOB_H_
 
@@ -22,6 +22,7 @@
 #include "include/cef_request.h"
 #include "include/cef_resource_handler.h"
 #include "include/cef_response.h"
+#include "include/cef_task.h"
 
 namespace cefcompat {
 
@@ -39,10 +40,10 @@ class ResourceJob : public virtual CefBaseRefCounted {
   };
 
   // Makes the request's handler (a factory's Create); runs on the IO thread
-  // and is destroyed on the UI thread. Null: no handler.
+  // and is destroyed on the home thread. Null: no handler.
   using HandlerMaker = std::function<CefRefPtr<CefResourceHandler>()>;
 
-  // |on_headers| runs once, on the UI thread: with true when the response is
+  // |on_headers| runs once, on the home thread: with true when the response is
   // known (see response(), response_length()), false when the request
   // failed. Up to |read_ahead| bytes of body are read before they are asked
   // for; with 0 the handler is read only for a pending Read.
@@ -58,7 +59,7 @@ class ResourceJob : public virtual CefBaseRefCounted {
               size_t read_ahead = 0);
   ~ResourceJob() override;
 
-  // UI thread.
+  // Makes the calling thread (UI or IO) the job's home.
   void Start();
 
   // Valid once |on_headers| has run.
@@ -69,14 +70,14 @@ class ResourceJob : public virtual CefBaseRefCounted {
 
   // Reads up to |size| bytes into |buffer| (valid until |done| runs).
   // |done| gets the byte count, 0 at the end, or -1 on failure; it may run
-  // before Read returns. UI thread; one read at a time.
+  // before Read returns. Home thread; one read at a time.
   void Read(void* buffer, size_t size, std::function<void(int64_t)> done);
 
   // The same, waiting for the bytes. Any thread but the IO thread.
   int64_t ReadBlocking(void* buffer, size_t size);
 
   // Drops the request: the handler is cancelled unless it completed, and is
-  // called no more. A pending Read's |done| does not run. UI thread.
+  // called no more. A pending Read's |done| does not run. Home thread.
   void Abort();
 
   // Continuations from the handler's callbacks (IO thread).
@@ -100,7 +101,7 @@ class ResourceJob : public virtual CefBaseRefCounted {
   bool ReadMore();
   void CompleteRead(int64_t result);
   void AbortOnIo();
-  // UI thread.
+  // Home thread.
   void OnHeadersKnown(bool ok);
   void Deliver();
   // Takes what is ready for a read of |size| into |buffer|: the count, 0 or
@@ -108,7 +109,7 @@ class ResourceJob : public virtual CefBaseRefCounted {
   // |mutex_| held; asks the IO thread for more when the queue runs low.
   bool TakeLocked(void* buffer, size_t size, int64_t* result);
   void RequestPumpLocked();
-  // With |mutex_| held, on the IO thread: sends a Deliver to the UI thread
+  // With |mutex_| held, on the IO thread: sends a Deliver to the home thread
   // when a read waits and can be answered (|pausing|: no more is read now).
   void PostDeliverLocked(bool pausing);
 
@@ -126,7 +127,8 @@ class ResourceJob : public virtual CefBaseRefCounted {
   std::vector<char> block_;  // the handler read in progress fills this
 
   // Set once (before construction ends, or on the IO thread before
-  // |on_headers| is posted), then read on the UI thread.
+  // |on_headers| is posted, or by Start), then read on the home thread.
+  CefThreadId home_ = TID_UI;
   CefRefPtr<CefRequest> request_;
   CefRefPtr<CefResponse> response_;
   int64_t response_length_ = -1;
@@ -134,8 +136,9 @@ class ResourceJob : public virtual CefBaseRefCounted {
   const BodyStart body_start_;
   const size_t read_ahead_;
 
-  // Used on the UI thread only (set on the IO thread before |on_headers| is
-  // posted): the maker once run, released with the headers.
+  // Used on the home thread only (set on the IO thread before |on_headers|
+  // is posted, or handed home by AbortOnIo): the maker once run, released
+  // with the headers.
   HandlerMaker spent_maker_;
   std::function<void(bool)> on_headers_;
   char* read_buffer_ = nullptr;  // the pending Read's, valid until read_done_
@@ -153,7 +156,7 @@ class ResourceJob : public virtual CefBaseRefCounted {
   size_t demand_ = 0;       // size of the read waiting for bytes
   bool aborted_ = false;
   bool pump_requested_ = false;  // the IO thread reads, or is about to
-  bool deliver_posted_ = false;  // a Deliver is on its way to the UI thread
+  bool deliver_posted_ = false;  // a Deliver is on its way home
 
   IMPLEMENT_REFCOUNTING(ResourceJob);
 };

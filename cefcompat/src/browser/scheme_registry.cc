@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,13 +17,19 @@ namespace cefcompat {
 
 namespace {
 
-// Factories by (scheme, domain); touched on the UI thread.
-std::map<std::pair<std::string, std::string>,
-         CefRefPtr<CefSchemeHandlerFactory>>&
-Factories() {
-  static std::map<std::pair<std::string, std::string>,
-                  CefRefPtr<CefSchemeHandlerFactory>>
-      factories;
+using FactoryMap = std::map<std::pair<std::string, std::string>,
+                            CefRefPtr<CefSchemeHandlerFactory>>;
+
+// Changed on the UI thread, looked up on the UI and IO threads (media
+// ranges are fetched on the IO thread): only under this lock.
+std::mutex& FactoriesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Factories by (scheme, domain); with FactoriesLock() held.
+FactoryMap& Factories() {
+  static FactoryMap factories;
   return factories;
 }
 
@@ -89,17 +96,26 @@ void InstallSchemeHandlers(WebKitWebContext* context) {
   for (const SchemeInfo& s : Globals().schemes) {
     RegisterWithWebKit(context, s.name, s.options);
   }
-  for (const auto& f : Factories()) {
-    RegisterWithWebKit(context, f.first.first, CEF_SCHEME_OPTION_NONE);
+  std::vector<std::string> schemes;
+  {
+    std::lock_guard<std::mutex> hold(FactoriesLock());
+    for (const auto& f : Factories()) {
+      schemes.push_back(f.first.first);
+    }
+  }
+  for (const std::string& scheme : schemes) {
+    RegisterWithWebKit(context, scheme, CEF_SCHEME_OPTION_NONE);
   }
 }
 
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(
     const std::string& scheme,
     const char* url) {
-  auto& factories = Factories();
   std::string lower_scheme = Lower(scheme);
-  auto it = factories.find({lower_scheme, HostOf(url)});
+  std::string host = HostOf(url);
+  std::lock_guard<std::mutex> hold(FactoriesLock());
+  auto& factories = Factories();
+  auto it = factories.find({lower_scheme, host});
   if (it == factories.end()) {
     it = factories.find({lower_scheme, std::string()});
   }
@@ -139,11 +155,14 @@ bool CefRegisterSchemeHandlerFactory(
     return false;
   }
   auto key = std::make_pair(scheme, cefcompat::Lower(domain_name));
-  if (!factory) {
-    cefcompat::Factories().erase(key);
-    return true;
+  {
+    std::lock_guard<std::mutex> hold(cefcompat::FactoriesLock());
+    if (!factory) {
+      cefcompat::Factories().erase(key);
+      return true;
+    }
+    cefcompat::Factories()[key] = factory;
   }
-  cefcompat::Factories()[key] = factory;
   if (cefcompat::Globals().web_context) {
     cefcompat::RegisterWithWebKit(cefcompat::Globals().web_context, scheme,
                                   CEF_SCHEME_OPTION_NONE);
@@ -152,6 +171,11 @@ bool CefRegisterSchemeHandlerFactory(
 }
 
 bool CefClearSchemeHandlerFactories() {
-  cefcompat::Factories().clear();
+  // Released outside the lock: a factory's destructor may look up others.
+  cefcompat::FactoryMap gone;
+  {
+    std::lock_guard<std::mutex> hold(cefcompat::FactoriesLock());
+    gone.swap(cefcompat::Factories());
+  }
   return true;
 }

@@ -19,7 +19,7 @@ namespace cefcompat {
 void InstallSchemeHandlers(WebKitWebContext* context);
 
 // The factory registered for |scheme| (any case) and the host of |url|,
-// else the one for |scheme| and any domain; null if there is none. UI
+// else the one for |scheme| and any domain; null if there is none. UI or IO
 // thread.
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(
     const std::string& scheme,

@@ -41,6 +41,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
 set(CEFCOMPAT_RENDERER_SOURCES
   src/renderer/cross_origin_isolation.cc
   src/renderer/media_channel.cc
+  src/renderer/media_read_cache.cc
   src/renderer/media_source.cc
   src/renderer/render_browser.cc
   src/renderer/render_process.cc

@@ -25,6 +25,7 @@
 #include "include/base/cef_logging.h"
 #include "src/common/value_codec.h"
 #include "src/renderer/media_channel.h"
+#include "src/renderer/media_read_cache.h"
 
 namespace cefcompat {
 
@@ -93,6 +94,8 @@ struct CefCompatSrc {
   // The element's channel, from start() to stop(); used by one thread at a
   // time (GStreamer's state changes, then the streaming thread).
   cefcompat::MediaChannel* channel;
+  // Small reads through |channel|: the same thread rule.
+  cefcompat::MediaReadCache* cache;
   // Cancelled by unlock(), reset by unlock_stop(): cancelled while flushing.
   // Both under |mutex|, so that an open sees it or is seen by unlock().
   GCancellable* cancellable;
@@ -207,6 +210,7 @@ static void cef_compat_src_finalize(GObject* object) {
   CefCompatSrc* src = reinterpret_cast<CefCompatSrc*>(object);
   g_free(src->uri);
   delete src->channel;
+  delete src->cache;
   g_object_unref(src->cancellable);
   delete src->opening;
   delete src->mutex;
@@ -237,6 +241,7 @@ static gboolean cef_compat_src_start(GstBaseSrc* base) {
     return FALSE;
   }
   delete src->channel;
+  src->cache->Clear();
   src->channel = cefcompat::OpenChannel(src);
   // The first byte tells the total size (Content-Range) and that the URL
   // can be served.
@@ -284,7 +289,13 @@ static GstFlowReturn cef_compat_src_create(GstBaseSrc* base,
   guint64 want =
       std::min<guint64>(std::max<guint64>(length, 1), src->size - offset);
   cefcompat::MediaRange range;
-  switch (cef_compat_src_fetch(src, offset, want, &range)) {
+  auto fetch = [src](int64_t at, int64_t length, cefcompat::MediaRange* out) {
+    return cef_compat_src_fetch(src, static_cast<guint64>(at),
+                                static_cast<guint64>(length), out);
+  };
+  switch (src->cache->Read(static_cast<int64_t>(offset),
+                           static_cast<int64_t>(want),
+                           static_cast<int64_t>(src->size), fetch, &range)) {
     case cefcompat::MediaChannel::Result::kOk:
       break;
     case cefcompat::MediaChannel::Result::kCancelled:
@@ -359,6 +370,7 @@ static void cef_compat_src_init(CefCompatSrc* src) {
   src->size = G_MAXUINT64;
   src->channel = nullptr;
   src->cancellable = g_cancellable_new();
+  src->cache = new cefcompat::MediaReadCache();
   src->mutex = new std::mutex();
   src->opening = new std::shared_ptr<cefcompat::ChannelOpen>();
   gst_base_src_set_format(GST_BASE_SRC(src), GST_FORMAT_BYTES);

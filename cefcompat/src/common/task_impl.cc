@@ -4,6 +4,7 @@
 // time, is a thread of its own with its own main context, and so are the
 // file threads (one worker thread for all of them).
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,8 +19,34 @@
 
 namespace {
 
+// The process id, kept so that asking which thread this is makes no system
+// call on the paths every message takes; forgotten in a forked child.
+std::atomic<pid_t> g_pid{0};
+
+pid_t ProcessId() {
+  static const bool registered = [] {
+    pthread_atfork(nullptr, nullptr, [] { g_pid = 0; });
+    return true;
+  }();
+  (void)registered;
+  pid_t pid = g_pid;
+  if (pid == 0) {
+    pid = getpid();
+    g_pid = pid;
+  }
+  return pid;
+}
+
+// The main thread's id is the process id.
 bool OnMainThread() {
-  return syscall(SYS_gettid) == getpid();
+  thread_local pid_t tid = 0;
+  thread_local pid_t tid_in = 0;  // the process |tid| was read in
+  const pid_t pid = ProcessId();
+  if (tid_in != pid) {
+    tid = static_cast<pid_t>(syscall(SYS_gettid));
+    tid_in = pid;
+  }
+  return tid == pid;
 }
 
 bool IsMainThreadId(CefThreadId id) {

@@ -26,6 +26,7 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "src/browser/media_channel_host.h"
 #include "src/common/logging_impl.h"
+#include "tests/compat/io_thread_wait.h"
 #include "src/common/media_channel_wire.h"
 #include "src/renderer/media_channel.h"
 #include "tests/compat/piece_handler.h"
@@ -37,6 +38,7 @@ using cefcompat::MediaChannelAnswer;
 using cefcompat::MediaChannelRequest;
 using cefcompat::MediaRange;
 using Result = MediaChannel::Result;
+using io_thread_wait::WaitForIoThread;
 
 using piece_handler::ByteAt;
 using piece_handler::kSize;
@@ -204,15 +206,6 @@ TEST_F(MediaChannelTest, OverlongUrlEndsTheChannel) {
   RunClient([&] { n = read(fd, &byte, 1); });
   EXPECT_EQ(0, n);
   close(fd);
-}
-
-// Returns once the IO thread has run what was posted to it before.
-void WaitForIoThread() {
-  std::promise<void> passed;
-  CefPostTask(
-      TID_IO,
-      base::BindOnce([](std::promise<void>* p) { p->set_value(); }, &passed));
-  passed.get_future().wait();
 }
 
 // Web ends that ask for too much, too often, or never read: the browser end

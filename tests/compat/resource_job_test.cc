@@ -21,10 +21,12 @@
 #include "src/browser/request_impl.h"
 #include "src/browser/resource_job.h"
 #include "src/common/logging_impl.h"
+#include "tests/compat/io_thread_wait.h"
 
 namespace {
 
 using cefcompat::ResourceJob;
+using io_thread_wait::WaitForIoThread;
 
 enum class OpenWay { kDecline, kAtOnce, kLater, kCancelAtOnce };
 enum class ProcessWay { kContinueInside, kCancelInside, kLater, kRefuse };
@@ -263,15 +265,6 @@ class ResourceJobTest : public testing::TestWithParam<Case> {
     }
   }
 };
-
-// Returns once the IO thread has run what was posted to it before.
-void WaitForIoThread() {
-  std::promise<void> passed;
-  CefPostTask(
-      TID_IO,
-      base::BindOnce([](std::promise<void>* p) { p->set_value(); }, &passed));
-  passed.get_future().wait();
-}
 
 TEST_P(ResourceJobTest, DeliversTheExpectedBody) {
   const Case& c = GetParam();

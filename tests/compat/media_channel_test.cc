@@ -70,11 +70,14 @@ std::string Bytes(int64_t first, int64_t count) {
 
 // Cancelled by the handler when it is asked for a "cancel" URL, so that the
 // waiting client gives up before the answer comes.
-GCancellable* g_cancel_on_request = nullptr;
+// Set by the test thread, read on the IO thread (the request that orders
+// the two goes through a socket, which ThreadSanitizer does not see).
+std::atomic<GCancellable*> g_cancel_on_request{nullptr};
 
 void CancelOnRequest(const std::string& url) {
-  if (url.find("cancel") != std::string::npos && g_cancel_on_request) {
-    g_cancellable_cancel(g_cancel_on_request);
+  GCancellable* cancellable = g_cancel_on_request;
+  if (url.find("cancel") != std::string::npos && cancellable) {
+    g_cancellable_cancel(cancellable);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "src/browser/bounded_socket_service.h"
 
+#include "src/common/tsan_annotations.h"
+
 namespace cefcompat {
 
 BoundedSocketService::BoundedSocketService(int max_connections,
@@ -51,6 +53,7 @@ gboolean BoundedSocketService::OnIncoming(GSocketService* service,
   if (++self->in_hand_ >= self->max_connections_) {
     g_socket_service_stop(service);
   }
+  TsanRelease(self);
   g_thread_pool_push(self->workers_, g_object_ref(connection), nullptr);
   return TRUE;
 }
@@ -58,14 +61,17 @@ gboolean BoundedSocketService::OnIncoming(GSocketService* service,
 // static, a worker thread; owns a reference to |connection|.
 void BoundedSocketService::RunConnection(gpointer connection, gpointer data) {
   BoundedSocketService* self = static_cast<BoundedSocketService*>(data);
+  TsanAcquire(self);
   self->serve_(G_SOCKET_CONNECTION(connection), self->data_);
   g_object_unref(connection);
+  TsanRelease(self);
   g_idle_add(OnConnectionDone, self);
 }
 
 // static, UI thread: a worker is done with a connection.
 gboolean BoundedSocketService::OnConnectionDone(gpointer data) {
   BoundedSocketService* self = static_cast<BoundedSocketService*>(data);
+  TsanAcquire(self);
   --self->in_hand_;
   if (self->closed_) {
     if (self->in_hand_ == 0) {

@@ -19,6 +19,7 @@
 #include "include/cef_app.h"
 #include "src/browser/bounded_socket_service.h"
 #include "src/browser/browser_globals.h"
+#include "src/common/tsan_annotations.h"
 
 namespace cefcompat {
 
@@ -166,6 +167,7 @@ struct HandOver {
 
 gboolean DeliverHandOver(gpointer data) {
   HandOver* hand_over = static_cast<HandOver*>(data);
+  TsanAcquire(hand_over);  // filled on a worker thread
   CefRefPtr<CefBrowserProcessHandler> handler = Globals().process_handler;
   if (handler) {
     std::vector<const char*> argv;
@@ -268,6 +270,7 @@ void ServeConnection(GSocketConnection* connection, void*) {
   char ack = 'A';
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
   g_output_stream_write_all(out, &ack, 1, nullptr, nullptr, nullptr);
+  TsanRelease(hand_over);
   g_idle_add(DeliverHandOver, hand_over);
 }
 

@@ -165,7 +165,7 @@ void ResourceJob::StartOnIo() {
     handler_ = nullptr;
     return;
   }
-  // Otherwise it goes back to the UI thread with the headers.
+  // Otherwise it goes home with the headers.
   spent_maker_ = std::move(make_handler_);
   make_handler_ = nullptr;
   if (!handler_ || g_handlers_stopped) {

@@ -52,10 +52,10 @@ struct Case {
   size_t last;
   // Added to the length the handler declares (kUnknownLength: it declares
   // none): the body is what Read gives, whatever the length said.
-  int declared_error = 0;
+  int64_t declared_error = 0;
 };
 
-constexpr int kUnknownLength = 1 << 30;
+constexpr int64_t kUnknownLength = int64_t{1} << 50;
 
 // Failures name the case, not its bytes.
 void PrintTo(const Case& c, std::ostream* os) {
@@ -378,6 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DeclaredLengthUnknown", OpenWay::kAtOnce, ProcessWay::kRefuse,
              SkipWay::kAtOnce, ReadWay::kAtOnce, true, kAnswered, true, 100,
              199, kUnknownLength},
+        // 4 GiB exactly: 0 in a 32-bit size_t.
+        Case{"DeclaredLengthFourGibibytes", OpenWay::kAtOnce,
+             ProcessWay::kRefuse, SkipWay::kAtOnce, ReadWay::kAtOnce, true,
+             kAnswered, true, 100, 199, (int64_t{1} << 32) - 100},
         Case{"WholeAnswerDeclaredShortFromRequestedRange", OpenWay::kDecline,
              ProcessWay::kContinueInside, SkipWay::kAtOnce,
              ReadWay::kResponseAtOnce, false, kRange, true, 100, kSize - 1,

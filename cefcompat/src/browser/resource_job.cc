@@ -344,8 +344,12 @@ void ResourceJob::Pump() {
     // A body of known length is read in a block of its size (and its end
     // with a small one): most files an app loads are far below kBlock.
     if (body_left_ >= 0) {
-      want = std::min<size_t>(
-          want, std::max<int64_t>(body_left_, static_cast<int64_t>(kEndProbe)));
+      // Compared as 64-bit numbers: a size_t of 32 bits would wrap.
+      const int64_t cap =
+          std::max<int64_t>(body_left_, static_cast<int64_t>(kEndProbe));
+      if (cap < static_cast<int64_t>(want)) {
+        want = static_cast<size_t>(cap);
+      }
     }
     block_.resize(want);
     if (!ReadMore()) {

@@ -117,7 +117,7 @@ class MediaFetch : public std::enable_shared_from_this<MediaFetch> {
     job_ = nullptr;
     job->Abort();
     // Released from the loop: this may run inside one of the job's calls.
-    CefPostTask(CefCurrentlyOn(TID_IO) ? TID_IO : TID_UI,
+    CefPostTask(job->home(),
                 base::BindOnce([](CefRefPtr<ResourceJob>) {}, job));
   }
 

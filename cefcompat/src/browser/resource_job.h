@@ -61,6 +61,8 @@ class ResourceJob : public virtual CefBaseRefCounted {
 
   // Makes the calling thread (UI or IO) the job's home.
   void Start();
+  // Valid once started.
+  CefThreadId home() const { return home_; }
 
   // Valid once |on_headers| has run.
   CefRefPtr<CefResponse> response() const { return response_; }

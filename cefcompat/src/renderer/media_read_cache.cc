@@ -26,15 +26,12 @@ MediaChannel::Result MediaReadCache::Read(int64_t offset,
     if (result != MediaChannel::Result::kOk ||
         (span.status != 200 && span.status != 206) ||
         static_cast<int64_t>(span.data.size()) <= offset - span_start) {
-      // Failures and answers without the bytes asked for are not kept.
+      // Failures and answers without the bytes asked for are not kept, and
+      // give no bytes.
       Clear();
       out->status = span.status;
       out->total = span.total;
       out->data.clear();
-      if (static_cast<int64_t>(span.data.size()) > offset - span_start) {
-        out->data.assign(span.data.begin() + (offset - span_start),
-                         span.data.end());
-      }
       return result;
     }
     start_ = span_start;

@@ -18,6 +18,7 @@
 
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "src/browser/body_stream.h"
 #include "src/browser/request_impl.h"
 #include "src/browser/resource_job.h"
 #include "src/common/logging_impl.h"
@@ -532,6 +533,78 @@ TEST_F(ResourceJobBodyTest, BlockingReadsFromAnotherThreadGetTheWholeBody) {
   WaitForIoThread();
   EXPECT_EQ(0, handler_->cancels);
   EXPECT_EQ(0, log_.overlapping);
+}
+
+
+// WebKit reads a scheme body at G_PRIORITY_HIGH_IDLE, one read after the
+// other, and GTK draws the window at G_PRIORITY_HIGH_IDLE + 20. With the
+// body read ahead every read could be answered at once; a frame queued
+// while the body flows must still be drawn before the next piece.
+TEST_F(ResourceJobBodyTest, BodyStreamReadsLetAQueuedFrameDrawFirst) {
+  CefRefPtr<ResourceJob> job = Started(cefcompat::kBodyReadAhead);
+  GInputStream* stream = cefcompat::NewBodyStream(job, nullptr);
+  job = nullptr;
+
+  struct Reader {
+    GInputStream* stream;
+    char piece[8192];
+    std::string body;
+    bool ended = false;
+    bool failed = false;
+    bool frame_queued = false;
+    int frames_late = 0;  // reads answered before the queued frame drew
+    int frames = 0;
+  } reader;
+  reader.stream = stream;
+
+  static const auto queue_frame = [](Reader* r) {
+    r->frame_queued = true;
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE + 20,
+        [](gpointer data) -> gboolean {
+          Reader* r = static_cast<Reader*>(data);
+          r->frame_queued = false;
+          ++r->frames;
+          return G_SOURCE_REMOVE;
+        },
+        r, nullptr);
+  };
+  static GAsyncReadyCallback on_read = [](GObject* source, GAsyncResult* result,
+                                          gpointer data) {
+    Reader* r = static_cast<Reader*>(data);
+    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result,
+                                          nullptr);
+    if (r->frame_queued) {
+      ++r->frames_late;
+    }
+    if (n <= 0) {
+      r->failed = n < 0;
+      r->ended = true;
+      return;
+    }
+    r->body.append(r->piece, static_cast<size_t>(n));
+    queue_frame(r);
+    g_input_stream_read_async(r->stream, r->piece, sizeof(r->piece),
+                              G_PRIORITY_HIGH_IDLE, nullptr, on_read, r);
+  };
+  g_input_stream_read_async(stream, reader.piece, sizeof(reader.piece),
+                            G_PRIORITY_HIGH_IDLE, nullptr, on_read, &reader);
+  while (!reader.ended) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+
+  EXPECT_FALSE(reader.failed);
+  ASSERT_EQ(static_cast<size_t>(LongBodyHandler::kLength), reader.body.size());
+  for (size_t i = 0; i < reader.body.size(); i += 4093) {
+    ASSERT_EQ(ByteAt(i), reader.body[i]) << i;
+  }
+  EXPECT_EQ(0, reader.frames_late) << "of " << reader.frames << " frames";
+  g_object_unref(stream);
+  WaitForIoThread();
+  EXPECT_EQ(0, handler_->cancels);
+  EXPECT_EQ(0, log_.off_io_thread);
 }
 
 }  // namespace

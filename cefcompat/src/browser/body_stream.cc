@@ -23,6 +23,41 @@ namespace {
 constexpr gsize kInlinePiece = 3840;  // with room for the message's header
 constexpr int64_t kSmallPiecesUpTo = 16 << 20;
 
+// Reads complete below GTK's redraw (G_PRIORITY_HIGH_IDLE + 20). WebKit asks
+// at G_PRIORITY_HIGH_IDLE, and with the IO thread reading ahead the next
+// piece is nearly always ready: a burst of requests would keep the window
+// from drawing the page's frames until the burst ends (a web server's
+// bodies never pass this thread at all).
+constexpr int kBodyReadPriority = G_PRIORITY_HIGH_IDLE + 30;
+
+// Completes |task| with |result| from the main loop at the body's
+// priority, whether the read was answered at once or later.
+void ReturnRead(GTask* task, gssize result) {
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, g_task_get_priority(task));
+  struct Done {
+    GTask* task;
+    gssize result;
+  };
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        Done* done = static_cast<Done*>(data);
+        if (done->result < 0) {
+          g_task_return_new_error(done->task, G_IO_ERROR, G_IO_ERROR_FAILED,
+                                  "resource read failed");
+        } else {
+          g_task_return_int(done->task, done->result);
+        }
+        g_object_unref(done->task);
+        return G_SOURCE_REMOVE;
+      },
+      new Done{task, result},
+      [](gpointer data) { delete static_cast<Done*>(data); });
+  g_source_attach(source, g_task_get_context(task));
+  g_source_unref(source);
+}
+
 // GObject instance data. |job| is set at creation and dropped on finalize;
 // its asynchronous reads are made on the UI thread, where WebKit reads.
 struct BodyStream {
@@ -58,7 +93,7 @@ void ReadAsync(GInputStream* object,
                gpointer user_data) {
   BodyStream* stream = reinterpret_cast<BodyStream*>(object);
   GTask* task = g_task_new(object, cancellable, callback, user_data);
-  g_task_set_priority(task, priority);
+  g_task_set_priority(task, std::max(priority, kBodyReadPriority));
   if (!stream->job) {
     g_task_return_int(task, 0);
     g_object_unref(task);
@@ -72,13 +107,7 @@ void ReadAsync(GInputStream* object,
   // thread reads ahead); otherwise |done| runs when it comes.
   stream->job->Read(buffer, count, [task](int64_t result) {
     if (result <= 0) {
-      if (result < 0) {
-        g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED,
-                                "resource read failed");
-      } else {
-        g_task_return_int(task, 0);
-      }
-      g_object_unref(task);
+      ReturnRead(task, result < 0 ? -1 : 0);
       return;
     }
     // The task keeps the stream alive.
@@ -87,8 +116,7 @@ void ReadAsync(GInputStream* object,
     gpointer view = g_weak_ref_get(&source->view);
     BodyFlowDeliver(static_cast<WebKitWebView*>(view),
                     static_cast<size_t>(result), [task, result] {
-                      g_task_return_int(task, static_cast<gssize>(result));
-                      g_object_unref(task);
+                      ReturnRead(task, static_cast<gssize>(result));
                     });
     if (view) {
       g_object_unref(view);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/browser/body_flow.h"
+#include "src/common/task_priority.h"
 
 namespace cefcompat {
 
@@ -23,12 +24,10 @@ namespace {
 constexpr gsize kInlinePiece = 3840;  // with room for the message's header
 constexpr int64_t kSmallPiecesUpTo = 16 << 20;
 
-// Reads complete below GTK's redraw (G_PRIORITY_HIGH_IDLE + 20). WebKit asks
-// at G_PRIORITY_HIGH_IDLE, and with the IO thread reading ahead the next
-// piece is nearly always ready: a burst of requests would keep the window
-// from drawing the page's frames until the burst ends (a web server's
-// bodies never pass this thread at all).
-constexpr int kBodyReadPriority = G_PRIORITY_HIGH_IDLE + 30;
+// Reads complete at kSchemeAnswerPriority, below GTK's redraw. WebKit asks
+// at G_PRIORITY_HIGH_IDLE, above it, and with the IO thread reading ahead
+// the next piece is nearly always ready: a burst of requests would keep
+// the window from drawing the page's frames until the burst ends.
 
 // Completes |task| with |result| from the main loop at the body's
 // priority, whether the read was answered at once or later.
@@ -93,7 +92,7 @@ void ReadAsync(GInputStream* object,
                gpointer user_data) {
   BodyStream* stream = reinterpret_cast<BodyStream*>(object);
   GTask* task = g_task_new(object, cancellable, callback, user_data);
-  g_task_set_priority(task, std::max(priority, kBodyReadPriority));
+  g_task_set_priority(task, std::max(priority, kSchemeAnswerPriority));
   if (!stream->job) {
     g_task_return_int(task, 0);
     g_object_unref(task);

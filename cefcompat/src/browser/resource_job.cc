@@ -15,6 +15,7 @@
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "src/browser/request_impl.h"
+#include "src/common/task_priority.h"
 
 namespace cefcompat {
 
@@ -303,8 +304,8 @@ void ResourceJob::FinishHeaders(bool ok) {
     ended_ = true;
     end_result_ = -1;
   }
-  CefPostTask(home_, base::BindOnce(&ResourceJob::OnHeadersKnown,
-                                     CefRefPtr<ResourceJob>(this), ok));
+  PostHome(base::BindOnce(&ResourceJob::OnHeadersKnown,
+                          CefRefPtr<ResourceJob>(this), ok));
   if (!ok || read_ahead_ == 0) {
     return;
   }
@@ -361,6 +362,16 @@ void ResourceJob::Pump() {
   }
 }
 
+void ResourceJob::PostHome(base::OnceClosure answer) {
+  // On the UI thread answers give way to drawing; the IO thread has no
+  // drawing to give way to, and its other work must not starve them.
+  if (home_ == TID_UI) {
+    PostTaskAt(home_, kSchemeAnswerPriority, std::move(answer));
+  } else {
+    CefPostTask(home_, std::move(answer));
+  }
+}
+
 void ResourceJob::PostDeliverLocked(bool pausing) {
   if (demand_ == 0 || deliver_posted_ || aborted_) {
     return;
@@ -369,8 +380,8 @@ void ResourceJob::PostDeliverLocked(bool pausing) {
   // no more bytes are coming for now: not a hop per tiny handler read.
   if (ended_ || ready_bytes_ >= demand_ || (pausing && ready_bytes_ > 0)) {
     deliver_posted_ = true;
-    CefPostTask(home_, base::BindOnce(&ResourceJob::Deliver,
-                                       CefRefPtr<ResourceJob>(this)));
+    PostHome(base::BindOnce(&ResourceJob::Deliver,
+                            CefRefPtr<ResourceJob>(this)));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "include/cef_request.h"
 #include "include/cef_resource_handler.h"
 #include "include/cef_response.h"
+#include "include/base/cef_callback.h"
 #include "include/cef_task.h"
 
 namespace cefcompat {
@@ -103,6 +104,8 @@ class ResourceJob : public virtual CefBaseRefCounted {
   bool ReadMore();
   void CompleteRead(int64_t result);
   void AbortOnIo();
+  // Posts an answer to the home thread.
+  void PostHome(base::OnceClosure answer);
   // Home thread.
   void OnHeadersKnown(bool ok);
   void Deliver();

@@ -15,6 +15,7 @@
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "src/common/logging_impl.h"
+#include "src/common/task_priority.h"
 #include "src/common/tsan_annotations.h"
 
 namespace {
@@ -119,7 +120,10 @@ void ReleaseTask(gpointer data) {
 
 std::atomic<bool> g_accepting_tasks{false};
 
-bool Post(CefThreadId id, CefRefPtr<CefTask> task, int64_t delay_ms) {
+bool Post(CefThreadId id,
+          CefRefPtr<CefTask> task,
+          int64_t delay_ms,
+          int priority = G_PRIORITY_DEFAULT) {
   if (!task || !g_accepting_tasks) {
     return false;
   }
@@ -136,7 +140,7 @@ bool Post(CefThreadId id, CefRefPtr<CefTask> task, int64_t delay_ms) {
   GSource* source = delay_ms > 0
                         ? g_timeout_source_new(static_cast<guint>(delay_ms))
                         : g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_priority(source, priority);
   CefTask* raw = task.get();
   raw->AddRef();
   cefcompat::TsanRelease(raw);
@@ -196,6 +200,10 @@ namespace cefcompat {
 
 void SetTaskPostingEnabled(bool enabled) {
   g_accepting_tasks = enabled;
+}
+
+bool PostTaskAt(CefThreadId thread, int priority, base::OnceClosure closure) {
+  return Post(thread, new ClosureTask(std::move(closure)), 0, priority);
 }
 
 }  // namespace cefcompat

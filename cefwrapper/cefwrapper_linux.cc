@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "cefwrapper/package_config.h"
@@ -31,12 +32,15 @@ const char kIdError[] =
 
 // The engine draws through X11 only; under a Wayland desktop that is
 // XWayland's display. Checked before the engine starts, so that a missing
-// display ends in one line that says what to do.
-bool CheckXDisplay() {
+// display ends in one line that says what to do. The connection is handed
+// back open, to be closed once the engine has its own: an X server whose
+// last client leaves resets itself (and compiles its keymap again) before
+// it takes the next one, which on a kiosk's display cost every start-up
+// about 100 ms.
+Display* OpenXDisplay() {
   Display* display = XOpenDisplay(nullptr);
   if (display) {
-    XCloseDisplay(display);
-    return true;
+    return display;
   }
   const char* x_name = getenv("DISPLAY");
   const char* wayland_name = getenv("WAYLAND_DISPLAY");
@@ -52,7 +56,7 @@ bool CheckXDisplay() {
             "display (under a Wayland desktop, XWayland's).\n",
             x_name ? x_name : "");
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -111,7 +115,9 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
     fputs(kIdError, stderr);
     return 1;
   }
-  if (!CheckXDisplay()) {
+  std::unique_ptr<Display, int (*)(Display*)> x_check(OpenXDisplay(),
+                                                      XCloseDisplay);
+  if (!x_check) {
     return 1;
   }
 
@@ -141,7 +147,10 @@ int RunBrowserProcess(const CefMainArgs& main_args) {
   CefRefPtr<WrapperApp> app(new WrapperApp(exe_dir, data_dir, &config));
 
   int exit_code = 0;
-  if (CefInitialize(main_args, settings, app.get(), nullptr)) {
+  const bool initialized =
+      CefInitialize(main_args, settings, app.get(), nullptr);
+  x_check.reset();
+  if (initialized) {
     CefRunMessageLoop();
     app->Shutdown();
     CefShutdown();

@@ -182,15 +182,28 @@ class Program:
 class XServer:
     """An Xvfb on a free display, optionally with a window manager."""
 
-    def __init__(self, window_manager=False, size="1280x800"):
+    def __init__(self, window_manager=False, size="1280x800",
+                 audit_log=None):
+        """With audit_log (a path), the server writes every client's
+        connection and disconnection there and resets itself whenever its
+        last client leaves, as an X server does by default."""
         self.size = tuple(int(v) for v in size.split("x"))
         self.wm = None
         read_fd, write_fd = os.pipe()
-        self.xvfb = start(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             size + "x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+        argv = ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                size + "x24", "-nolisten", "tcp"]
+        log = subprocess.DEVNULL
+        if audit_log:
+            argv += ["-audit", "4"]
+            log = open(audit_log, "wb")
+        else:
+            argv.append("-noreset")
+        try:
+            self.xvfb = start(argv, pass_fds=(write_fd,),
+                              stdout=subprocess.DEVNULL, stderr=log)
+        finally:
+            if audit_log:
+                log.close()
         os.close(write_fd)
         number = b""
         deadline = time.time() + 20

@@ -2,8 +2,9 @@
 folder and the asset bundle message."""
 
 import os
+import re
 
-from harness import ShellTestCase, page
+from harness import ShellTestCase, XServer, page
 
 LOAD_ERROR = ("Error: unable to load package.json from the executable "
               "folder. Ensure the file exists and has valid content.\n")
@@ -64,6 +65,34 @@ class StartupFailureTest(ShellTestCase):
                 self.assertIsNotNone(code, "it blocked on package.json")
                 self.assertEqual((out, err), ("", ""))
                 self.assertNotEqual(code, 1)
+
+
+class XServerResetTest(ShellTestCase):
+    """On a display that nobody else uses (a kiosk's), the X server resets
+    itself whenever its last client leaves, and takes no new client until
+    it has compiled its keymap again."""
+
+    def test_start_up_never_leaves_the_x_server_without_a_client(self):
+        log_path = os.path.join(self.root, "xvfb-audit.log")
+        with XServer(audit_log=log_path) as x:
+            app = self.make_app(GOOD, www={"index.html": page()})
+            app.start(x)
+            app.wait_loaded()
+            with open(log_path) as log:
+                events = re.findall(r"client (\d+) (connected|disconnected)",
+                                    log.read())
+            app.close_window(x)
+            self.assertEqual(app.wait_exit(), 0, app.stderr())
+        self.assertTrue(events, "the audit log shows no client")
+        connected = set()
+        for client, what in events:
+            if what == "connected":
+                connected.add(client)
+            else:
+                connected.discard(client)
+                self.assertTrue(connected,
+                                "client %s was the last to leave: %s"
+                                % (client, events))
 
 
 class DataFolderTest(ShellTestCase):

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "include/base/cef_bind.h"
 #include "src/browser/body_flow.h"
 #include "src/common/task_priority.h"
 
@@ -24,37 +25,22 @@ namespace {
 constexpr gsize kInlinePiece = 3840;  // with room for the message's header
 constexpr int64_t kSmallPiecesUpTo = 16 << 20;
 
-// Reads complete at kSchemeAnswerPriority, below GTK's redraw. WebKit asks
-// at G_PRIORITY_HIGH_IDLE, above it, and with the IO thread reading ahead
-// the next piece is nearly always ready: a burst of requests would keep
-// the window from drawing the page's frames until the burst ends.
-
-// Completes |task| with |result| from the main loop at the body's
+// Completes |task| with |result| from the UI thread's loop at the body's
 // priority, whether the read was answered at once or later.
 void ReturnRead(GTask* task, gssize result) {
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, g_task_get_priority(task));
-  struct Done {
-    GTask* task;
-    gssize result;
+  auto complete = [](GTask* task, gssize result) {
+    if (result < 0) {
+      g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED,
+                              "resource read failed");
+    } else {
+      g_task_return_int(task, result);
+    }
+    g_object_unref(task);
   };
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        Done* done = static_cast<Done*>(data);
-        if (done->result < 0) {
-          g_task_return_new_error(done->task, G_IO_ERROR, G_IO_ERROR_FAILED,
-                                  "resource read failed");
-        } else {
-          g_task_return_int(done->task, done->result);
-        }
-        g_object_unref(done->task);
-        return G_SOURCE_REMOVE;
-      },
-      new Done{task, result},
-      [](gpointer data) { delete static_cast<Done*>(data); });
-  g_source_attach(source, g_task_get_context(task));
-  g_source_unref(source);
+  if (!PostTaskAt(TID_UI, kSchemeAnswerPriority,
+                  base::BindOnce(complete, task, result))) {
+    complete(task, result);  // no tasks once shut down: complete now
+  }
 }
 
 // GObject instance data. |job| is set at creation and dropped on finalize;
@@ -92,6 +78,10 @@ void ReadAsync(GInputStream* object,
                gpointer user_data) {
   BodyStream* stream = reinterpret_cast<BodyStream*>(object);
   GTask* task = g_task_new(object, cancellable, callback, user_data);
+  // Below GTK's redraw: WebKit asks at G_PRIORITY_HIGH_IDLE, above it, and
+  // with the IO thread reading ahead the next piece is nearly always ready,
+  // so a burst of requests would keep the window from drawing the page's
+  // frames until the burst ends.
   g_task_set_priority(task, std::max(priority, kSchemeAnswerPriority));
   if (!stream->job) {
     g_task_return_int(task, 0);

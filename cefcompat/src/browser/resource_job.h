@@ -19,10 +19,10 @@
 #include <mutex>
 #include <vector>
 
+#include "include/base/cef_callback.h"
 #include "include/cef_request.h"
 #include "include/cef_resource_handler.h"
 #include "include/cef_response.h"
-#include "include/base/cef_callback.h"
 #include "include/cef_task.h"
 
 namespace cefcompat {

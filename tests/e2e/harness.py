@@ -237,7 +237,15 @@ class App:
                     "linux-shell ended (%s) while waiting for %s; stderr:\n%s"
                     % (self.proc.returncode, what, self.stderr()))
             return None
-        return wait_until(find, timeout, what)
+        try:
+            return wait_until(find, timeout, what)
+        except AssertionError as e:
+            if not str(e).startswith("timed out"):
+                raise
+            # What the program said is the first clue to a hang.
+            raise AssertionError(
+                "%s; linux-shell's stderr:\n%s\nlast records: %s"
+                % (e, self.stderr()[-4000:], self.records()[-5:])) from None
 
     def messages(self, message_id=None):
         return [r for r in self.records()[self.log_offset:]

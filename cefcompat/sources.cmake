@@ -33,6 +33,7 @@ set(CEFCOMPAT_BROWSER_SOURCES
   src/browser/scheme_registry.cc
   src/browser/scheme_request.cc
   src/browser/screen_saver_hold.cc
+  src/browser/ui_idle_queue.cc
   src/browser/v8_browser_side.cc
   src/browser/web_features.cc
   src/browser/window_impl.cc

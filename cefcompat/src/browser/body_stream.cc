@@ -7,7 +7,7 @@
 
 #include "include/base/cef_bind.h"
 #include "src/browser/body_flow.h"
-#include "src/common/task_priority.h"
+#include "src/browser/ui_idle_queue.h"
 
 namespace cefcompat {
 
@@ -37,8 +37,7 @@ void ReturnRead(GTask* task, gssize result) {
     }
     g_object_unref(task);
   };
-  if (!PostTaskAt(TID_UI, kSchemeAnswerPriority,
-                  base::BindOnce(complete, task, result))) {
+  if (!SchemeAnswerQueue().Post(base::BindOnce(complete, task, result))) {
     complete(task, result);  // no tasks once shut down: complete now
   }
 }

@@ -15,7 +15,7 @@
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "src/browser/request_impl.h"
-#include "src/common/task_priority.h"
+#include "src/browser/ui_idle_queue.h"
 
 namespace cefcompat {
 
@@ -366,7 +366,7 @@ void ResourceJob::PostHome(base::OnceClosure answer) {
   // On the UI thread answers give way to drawing; the IO thread has no
   // drawing to give way to, and its other work must not starve them.
   if (home_ == TID_UI) {
-    PostTaskAt(home_, kSchemeAnswerPriority, std::move(answer));
+    SchemeAnswerQueue().Post(std::move(answer));
   } else {
     CefPostTask(home_, std::move(answer));
   }

@@ -4,16 +4,16 @@
 #include "src/browser/scheme_registry.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "include/base/cef_bind.h"
 #include "src/browser/browser_globals.h"
 #include "src/browser/scheme_request.h"
-#include "src/common/task_priority.h"
+#include "src/browser/ui_idle_queue.h"
 
 namespace cefcompat {
 
@@ -58,38 +58,23 @@ std::string HostOf(const char* uri) {
   return Lower(host);
 }
 
-// Requests not yet taken up (full references); UI thread.
-std::deque<WebKitURISchemeRequest*>& WaitingRequests() {
-  static std::deque<WebKitURISchemeRequest*> waiting;
-  return waiting;
-}
-
-// Requests taken up in one turn of the loop before drawing may come first.
-constexpr int kRequestsPerTurn = 8;
-
-gboolean TakeUpRequests(gpointer) {
-  auto& waiting = WaitingRequests();
-  for (int i = 0; i < kRequestsPerTurn && !waiting.empty(); ++i) {
-    WebKitURISchemeRequest* request = waiting.front();
-    waiting.pop_front();
-    AnswerSchemeRequest(
-        request,
-        FindSchemeHandlerFactory(webkit_uri_scheme_request_get_scheme(request),
-                                 webkit_uri_scheme_request_get_uri(request)));
-    g_object_unref(request);
-  }
-  return waiting.empty() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+void TakeUp(WebKitURISchemeRequest* request) {
+  AnswerSchemeRequest(
+      request,
+      FindSchemeHandlerFactory(webkit_uri_scheme_request_get_scheme(request),
+                               webkit_uri_scheme_request_get_uri(request)));
+  g_object_unref(request);
 }
 
 // WebKit's callback for every request of a registered scheme. A page may
 // ask for hundreds of files at once, and WebKit calls this for all of them
 // in one go: they are taken up a few at a time, below GTK's redraw.
 void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
-  auto& waiting = WaitingRequests();
-  if (waiting.empty()) {
-    g_idle_add_full(kSchemeAnswerPriority, TakeUpRequests, nullptr, nullptr);
+  static UiIdleQueue* waiting = new UiIdleQueue(8);  // never destroyed
+  g_object_ref(request);
+  if (!waiting->Post(base::BindOnce(&TakeUp, request))) {
+    TakeUp(request);  // no tasks once shut down: at once, as WebKit asks
   }
-  waiting.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
 }
 
 void RegisterWithWebKit(WebKitWebContext* context,

@@ -22,6 +22,7 @@ int GetVlogLevelValue();
 // Tasks are accepted between start-up and shutdown of the process side
 // (CefInitialize .. CefShutdown; the web-process module's start), as in CEF.
 void SetTaskPostingEnabled(bool enabled);
+bool TaskPostingEnabled();
 
 }  // namespace cefcompat
 

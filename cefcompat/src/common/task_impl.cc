@@ -15,7 +15,6 @@
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "src/common/logging_impl.h"
-#include "src/common/task_priority.h"
 #include "src/common/tsan_annotations.h"
 
 namespace {
@@ -120,10 +119,7 @@ void ReleaseTask(gpointer data) {
 
 std::atomic<bool> g_accepting_tasks{false};
 
-bool Post(CefThreadId id,
-          CefRefPtr<CefTask> task,
-          int64_t delay_ms,
-          int priority = G_PRIORITY_DEFAULT) {
+bool Post(CefThreadId id, CefRefPtr<CefTask> task, int64_t delay_ms) {
   if (!task || !g_accepting_tasks) {
     return false;
   }
@@ -140,7 +136,7 @@ bool Post(CefThreadId id,
   GSource* source = delay_ms > 0
                         ? g_timeout_source_new(static_cast<guint>(delay_ms))
                         : g_idle_source_new();
-  g_source_set_priority(source, priority);
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
   CefTask* raw = task.get();
   raw->AddRef();
   cefcompat::TsanRelease(raw);
@@ -202,8 +198,8 @@ void SetTaskPostingEnabled(bool enabled) {
   g_accepting_tasks = enabled;
 }
 
-bool PostTaskAt(CefThreadId thread, int priority, base::OnceClosure closure) {
-  return Post(thread, new ClosureTask(std::move(closure)), 0, priority);
+bool TaskPostingEnabled() {
+  return g_accepting_tasks;
 }
 
 }  // namespace cefcompat

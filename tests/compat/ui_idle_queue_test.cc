@@ -110,8 +110,7 @@ TEST_F(UiIdleQueueTest, BusyDrawingDoesNotStarveTheQueue) {
   const int kCount = 3 * kPerTurn;
   UiIdleQueue queue(kPerTurn);
   for (int i = 0; i < kCount; ++i) {
-    ASSERT_TRUE(
-        queue.Post(base::BindOnce([](Busy* b) { ++b->ran; }, &busy)));
+    ASSERT_TRUE(queue.Post(base::BindOnce([](Busy* b) { ++b->ran; }, &busy)));
   }
   bool all_ran = false;
   while (!all_ran && busy.frames < kFrameBound) {

@@ -58,6 +58,7 @@ std::string HostOf(const char* uri) {
   return Lower(host);
 }
 
+// Answers a request WebKit handed over and drops the queue's reference.
 void TakeUp(WebKitURISchemeRequest* request) {
   AnswerSchemeRequest(
       request,

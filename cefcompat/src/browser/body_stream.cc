@@ -25,8 +25,8 @@ namespace {
 constexpr gsize kInlinePiece = 3840;  // with room for the message's header
 constexpr int64_t kSmallPiecesUpTo = 16 << 20;
 
-// Completes |task| with |result| from the UI thread's loop at the body's
-// priority, whether the read was answered at once or later.
+// Completes |task| with |result| from the scheme-answer queue, whether the
+// read was answered at once or later.
 void ReturnRead(GTask* task, gssize result) {
   auto complete = [](GTask* task, gssize result) {
     if (result < 0) {

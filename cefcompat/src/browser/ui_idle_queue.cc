@@ -99,7 +99,7 @@ gboolean UiIdleQueue::OnGuard(gpointer data) {
 
 UiIdleQueue& SchemeAnswerQueue() {
   // Never destroyed: its sources may outlive the program's main().
-  static UiIdleQueue* queue = new UiIdleQueue(8);
+  static UiIdleQueue* queue = new UiIdleQueue(kSchemeWorkPerTurn);
   return *queue;
 }
 

@@ -17,6 +17,8 @@ namespace cefcompat {
 // window's next frame. WebKit's own answers from a web server never pass
 // the UI thread at all.
 constexpr int kSchemeAnswerPriority = G_PRIORITY_HIGH_IDLE + 30;
+// How much custom-scheme work of one kind runs in one turn of the loop.
+constexpr int kSchemeWorkPerTurn = 8;
 
 // Closures run in order on the UI thread (the default main context) at
 // kSchemeAnswerPriority, at most |per_turn| in one turn of the loop so that

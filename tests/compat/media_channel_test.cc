@@ -26,9 +26,9 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "src/browser/media_channel_host.h"
 #include "src/common/logging_impl.h"
-#include "tests/compat/io_thread_wait.h"
 #include "src/common/media_channel_wire.h"
 #include "src/renderer/media_channel.h"
+#include "tests/compat/io_thread_wait.h"
 #include "tests/compat/piece_handler.h"
 
 namespace {
@@ -155,8 +155,7 @@ TEST_F(MediaChannelTest, AnswersComeWhileTheUiThreadIsBusy) {
   MediaRange got;
   auto client = std::async(std::launch::async, [&] {
     MediaChannel channel(fd);
-    return channel.Fetch("channel-test://host/ok", 4096, 600000, nullptr,
-                         &got);
+    return channel.Fetch("channel-test://host/ok", 4096, 600000, nullptr, &got);
   });
   // This thread's loop does not turn: a game busy drawing, say.
   bool answered =

@@ -67,26 +67,35 @@ TEST(MediaReadCacheTest, SmallReadsTakeOneRoundTripPerSpanOfBlocks) {
   } cases[] = {
       // A demuxer reading on in 8500-byte pieces: one trip per block.
       {"sequential",
-       {{0, 8500, 1}, {8500, 8500, 1}, {17000, 8500, 1}, {59500, 6036, 1},
+       {{0, 8500, 1},
+        {8500, 8500, 1},
+        {17000, 8500, 1},
+        {59500, 6036, 1},
         {65536, 8500, 2}}},
       // A read across a block's end fetches both blocks at once.
       {"across a block end",
-       {{kBlock - 100, 8500, 1}, {kBlock + 8400, 8500, 1},
+       {{kBlock - 100, 8500, 1},
+        {kBlock + 8400, 8500, 1},
         {kBlock - 8500, 8500, 1}}},
       // Ogg's seek: the same place and just behind it, again and again.
       {"back and forth",
-       {{4521201, 8500, 1}, {4512701, 8500, 1}, {4521201, 8500, 1},
-        {4517605, 8500, 1}, {4526105, 3596, 1}}},
+       {{4521201, 8500, 1},
+        {4512701, 8500, 1},
+        {4521201, 8500, 1},
+        {4517605, 8500, 1},
+        {4526105, 3596, 1}}},
       // The resource's end: reads stop there, the span too.
       {"at the end",
        {{kSize - 100, 8500, 1}, {kSize - 5000, 4900, 1}, {kSize - 1, 1, 1}}},
       // Longer reads go as they are and leave the cache as it was.
       {"longer reads pass",
-       {{0, 100, 1}, {1000, MediaReadCache::kSmallRead + 1, 2},
-        {2000, 60856, 3}, {300000, 200000, 4}, {200, 100, 4}}},
+       {{0, 100, 1},
+        {1000, MediaReadCache::kSmallRead + 1, 2},
+        {2000, 60856, 3},
+        {300000, 200000, 4},
+        {200, 100, 4}}},
       // Leaving the cached span fetches again.
-      {"jumps",
-       {{0, 100, 1}, {3 * kBlock, 100, 2}, {0, 100, 3}}},
+      {"jumps", {{0, 100, 1}, {3 * kBlock, 100, 2}, {0, 100, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,9 +151,8 @@ TEST(MediaReadCacheTest, FailuresAndShortAnswersAreNotKept) {
   const int64_t claimed = 3 * kBlock;
   browser.stored = 2 * kBlock + 500;
   cache.Clear();
-  ASSERT_EQ(Result::kOk,
-            cache.Read(2 * kBlock + 400, 8500, claimed, browser.Fetcher(),
-                       &out));
+  ASSERT_EQ(Result::kOk, cache.Read(2 * kBlock + 400, 8500, claimed,
+                                    browser.Fetcher(), &out));
   EXPECT_EQ(Expected(2 * kBlock + 400, 100, browser.stored),
             std::string(out.data.begin(), out.data.end()));
   ASSERT_EQ(Result::kOk, cache.Read(2 * kBlock + 1000, 100, claimed,
@@ -154,8 +162,8 @@ TEST(MediaReadCacheTest, FailuresAndShortAnswersAreNotKept) {
   // Clear forgets: the same read asks again.
   size_t before = browser.fetches.size();
   cache.Clear();
-  ASSERT_EQ(Result::kOk, cache.Read(2 * kBlock + 400, 50, claimed,
-                                    browser.Fetcher(), &out));
+  ASSERT_EQ(Result::kOk,
+            cache.Read(2 * kBlock + 400, 50, claimed, browser.Fetcher(), &out));
   EXPECT_EQ(before + 1, browser.fetches.size());
 }
 

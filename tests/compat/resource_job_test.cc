@@ -374,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
              SkipWay::kAtOnce, ReadWay::kAtOnce, true, kAnswered, true, 100,
              199, -40},
         Case{"DeclaredLengthLong", OpenWay::kAtOnce, ProcessWay::kRefuse,
-             SkipWay::kAtOnce, ReadWay::kLater, true, kAnswered, true, 100,
-             199, 40},
+             SkipWay::kAtOnce, ReadWay::kLater, true, kAnswered, true, 100, 199,
+             40},
         Case{"DeclaredLengthUnknown", OpenWay::kAtOnce, ProcessWay::kRefuse,
              SkipWay::kAtOnce, ReadWay::kAtOnce, true, kAnswered, true, 100,
              199, kUnknownLength},
@@ -535,7 +535,6 @@ TEST_F(ResourceJobBodyTest, BlockingReadsFromAnotherThreadGetTheWholeBody) {
   EXPECT_EQ(0, log_.overlapping);
 }
 
-
 // WebKit reads a scheme body at G_PRIORITY_HIGH_IDLE, one read after the
 // other, and GTK draws the window at G_PRIORITY_HIGH_IDLE + 20. With the
 // body read ahead every read could be answered at once; a frame queued
@@ -572,8 +571,8 @@ TEST_F(ResourceJobBodyTest, BodyStreamReadsLetAQueuedFrameDrawFirst) {
   static GAsyncReadyCallback on_read = [](GObject* source, GAsyncResult* result,
                                           gpointer data) {
     Reader* r = static_cast<Reader*>(data);
-    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result,
-                                          nullptr);
+    gssize n =
+        g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
     if (r->frame_queued) {
       ++r->frames_late;
     }

@@ -102,10 +102,9 @@ void ReadAsync(GInputStream* object,
     BodyStream* source =
         reinterpret_cast<BodyStream*>(g_task_get_source_object(task));
     gpointer view = g_weak_ref_get(&source->view);
-    BodyFlowDeliver(static_cast<WebKitWebView*>(view),
-                    static_cast<size_t>(result), [task, result] {
-                      ReturnRead(task, static_cast<gssize>(result));
-                    });
+    BodyFlowDeliver(
+        static_cast<WebKitWebView*>(view), static_cast<size_t>(result),
+        [task, result] { ReturnRead(task, static_cast<gssize>(result)); });
     if (view) {
       g_object_unref(view);
     }

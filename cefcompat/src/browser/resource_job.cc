@@ -159,7 +159,7 @@ void ResourceJob::StartOnIo() {
     // What the maker holds (a browser, a frame) belongs to the job's home.
     if (make_handler_) {
       CefPostTask(home_, base::BindOnce([](const HandlerMaker&) {},
-                                         std::move(make_handler_)));
+                                        std::move(make_handler_)));
     }
     make_handler_ = nullptr;
     state_ = State::kDone;
@@ -380,8 +380,8 @@ void ResourceJob::PostDeliverLocked(bool pausing) {
   // no more bytes are coming for now: not a hop per tiny handler read.
   if (ended_ || ready_bytes_ >= demand_ || (pausing && ready_bytes_ > 0)) {
     deliver_posted_ = true;
-    PostHome(base::BindOnce(&ResourceJob::Deliver,
-                            CefRefPtr<ResourceJob>(this)));
+    PostHome(
+        base::BindOnce(&ResourceJob::Deliver, CefRefPtr<ResourceJob>(this)));
   }
 }
 
@@ -613,7 +613,7 @@ void ResourceJob::AbortOnIo() {
       state_ == State::kSkipping) {
     // No headers go home now: the maker goes back alone.
     CefPostTask(home_, base::BindOnce([](const HandlerMaker&) {},
-                                       std::move(spent_maker_)));
+                                      std::move(spent_maker_)));
     spent_maker_ = nullptr;
   }
   if (state_ != State::kDone && state_ != State::kIdle) {

@@ -40,8 +40,7 @@ MediaChannel::Result MediaReadCache::Read(int64_t offset,
     total_ = span.total;
   }
   const int64_t from = offset - start_;
-  const int64_t to =
-      std::min(end - start_, static_cast<int64_t>(data_.size()));
+  const int64_t to = std::min(end - start_, static_cast<int64_t>(data_.size()));
   out->status = status_;
   out->total = total_;
   out->data.assign(data_.begin() + from, data_.begin() + to);

@@ -71,10 +71,8 @@ void TakeUp(WebKitURISchemeRequest* request) {
 // ask for hundreds of files at once, and WebKit calls this for all of them
 // in one go: they are taken up a few at a time, below GTK's redraw.
 void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
-  // Never destroyed: its sources may outlive the program's main().
-  static UiIdleQueue* waiting = new UiIdleQueue(kSchemeWorkPerTurn);
   g_object_ref(request);
-  if (!waiting->Post(base::BindOnce(&TakeUp, request))) {
+  if (!SchemeRequestQueue().Post(base::BindOnce(&TakeUp, request))) {
     TakeUp(request);  // no tasks once shut down: at once, as WebKit asks
   }
 }

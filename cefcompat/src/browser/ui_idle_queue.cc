@@ -97,8 +97,13 @@ gboolean UiIdleQueue::OnGuard(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// Both never destroyed: their sources may outlive the program's main().
+UiIdleQueue& SchemeRequestQueue() {
+  static UiIdleQueue* queue = new UiIdleQueue(kSchemeWorkPerTurn);
+  return *queue;
+}
+
 UiIdleQueue& SchemeAnswerQueue() {
-  // Never destroyed: its sources may outlive the program's main().
   static UiIdleQueue* queue = new UiIdleQueue(kSchemeWorkPerTurn);
   return *queue;
 }

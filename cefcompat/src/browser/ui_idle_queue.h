@@ -59,6 +59,9 @@ class UiIdleQueue {
   uint64_t runs_at_guard_ = 0;
 };
 
+// Where WebKit's custom-scheme requests wait to be taken up. Process-wide.
+UiIdleQueue& SchemeRequestQueue();
+
 // Where the IO thread hands custom-scheme headers and body pieces to the UI
 // thread, and where WebKit's body reads are answered. Process-wide.
 UiIdleQueue& SchemeAnswerQueue();

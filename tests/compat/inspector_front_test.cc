@@ -4,7 +4,10 @@
 
 #include "src/browser/inspector_front.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,14 +110,43 @@ int FreeLoopbackPort() {
   return port;
 }
 
-// A connection to the loopback |port|; -1 on failure.
+// A connection to the loopback |port|; -1 on failure. The UI thread's loop
+// turns while it waits: the front takes peers only there, and when its
+// backlog is full (connections of an earlier round not yet let go by their
+// idle-priority workers) the kernel lets a peer in only at its next try,
+// after the front has made room. A blocking connect would hold the UI
+// thread the whole time and fail after the kernel's last try.
 int Connect(int port) {
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
-  return compat_test::ConnectStream(
-      AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    return -1;
+  }
+  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address),
+                           sizeof(address)) == 0 ||
+                   errno == EINPROGRESS;
+  const gint64 give_up = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+  pollfd ready = {fd, POLLOUT, 0};
+  while (connected) {
+    const int n = poll(&ready, 1, 10);
+    if (n > 0) {
+      break;
+    }
+    connected = (n == 0 || errno == EINTR) && g_get_monotonic_time() < give_up;
+    compat_test::RunReady();
+  }
+  int error = 0;
+  socklen_t length = sizeof(error);
+  if (!connected ||
+      getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
+      error != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // Accepting resumes just as the waiting request is ready, when an accept
